@@ -1,0 +1,13 @@
+#include "com/guid.h"
+
+#include <fmt/format.h>
+
+namespace com {
+
+std::string Guid::to_string() const {
+  return fmt::format("{{{:08X}-{:04X}-{:04X}-{:02X}{:02X}-{:02X}{:02X}{:02X}{:02X}{:02X}{:02X}}}", data1,
+                     data2, data3, data4[0], data4[1], data4[2], data4[3], data4[4], data4[5], data4[6],
+                     data4[7]);
+}
+
+}  // namespace com
