@@ -1,0 +1,64 @@
+// The simulated 47310 sampling oscilloscope: a SCPI device model that knows nothing of
+// the bus it sits on. The bus library (or any other front) hands it complete program
+// messages and collects its replies.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gpibsim {
+
+// Plug-in module model names that are TDR modules (with stimulus states).
+bool is_tdr_module(std::string_view model);
+
+struct InstrumentConfig {
+  std::string model = "47310B";
+  std::string serial = "US40010101";
+  std::string firmware = "A.04.00";
+  std::string options;                       // "*OPT?" reply body; empty: none installed
+  std::string mode = "OSC";                  // OSC, EYE or TDR
+  std::string left_module = "47381A";        // a model name, or "Not Present"
+  std::string right_module = "Not Present";
+  std::vector<int> channels{1};              // displayed channels, 1 to 4
+  bool histogram = false;
+  bool mask_test = false;
+  std::int64_t points = 4096;                // waveform record length
+  std::uint64_t seed = 1;                    // noise generator seed
+};
+
+class Instrument47310 {
+ public:
+  explicit Instrument47310(InstrumentConfig config);
+  ~Instrument47310();
+  Instrument47310(const Instrument47310&) = delete;
+  Instrument47310& operator=(const Instrument47310&) = delete;
+
+  // One program message as it arrived, terminator (line feed, END) removed. It may hold
+  // several commands separated by ';'. Replies to queries go to the output queue.
+  void write(std::string_view message);
+  // The response message waiting in the output queue, terminated by a line feed (binary
+  // blocks are followed by one too); empty when nothing is queued. Taking it empties it.
+  std::string take_output();
+  bool output_pending() const;
+
+  // IEEE 488.2 status byte: MAV 0x10 while output is pending, ESB 0x20 when
+  // (event status & enable) is non-zero, RQS 0x40 as the summary of (status & SRE).
+  std::uint8_t status_byte() const;
+  // Sets standard event status bits, as an error or an operation complete would.
+  void raise_event_status(std::uint8_t bits);
+  // Device clear (SDC/DCL): clears the input buffer and output queue, not the status.
+  void device_clear();
+  // Group execute trigger.
+  void trigger();
+
+  const InstrumentConfig& config() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace gpibsim
