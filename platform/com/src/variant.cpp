@@ -354,6 +354,12 @@ Result<bool> Variant::to_bool() const {
   return *d != 0;
 }
 
+Result<VariantBool> Variant::to_variant_bool() const {
+  auto b = to_bool();
+  if (!b) return Result<VariantBool>::fail(b.hr());
+  return com::to_variant_bool(*b);
+}
+
 Result<Date> Variant::to_date() const {
   const Variant& v = deref();
   if (auto* t = v.text_if()) return parse_date(*t);

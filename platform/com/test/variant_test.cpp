@@ -72,7 +72,9 @@ TEST(variant_test, booleans_are_minus_one_and_zero) {
   EXPECT_EQ(Variant("maybe").to_bool().hr(), com::DISP_E_TYPEMISMATCH);
   EXPECT_EQ(Variant(true).to_text().value(), "True");
   EXPECT_TRUE(com::is_true(com::VARIANT_TRUE));
-  EXPECT_FALSE(com::is_true(1));  // only exactly -1 counts as true
+  EXPECT_FALSE(com::is_true(static_cast<com::VariantBool>(1)));  // only exactly -1 counts as true
+  EXPECT_EQ(Variant(com::VARIANT_TRUE).type(), VarType::Bool);
+  EXPECT_EQ(Variant(" 0 ").to_variant_bool().value(), com::VARIANT_FALSE);
 }
 
 TEST(variant_test, numbers_format_with_fifteen_significant_digits) {

@@ -41,9 +41,10 @@ enum class VarType : std::uint16_t {
   ByRef = 0x4000,
 };
 
-using VariantBool = std::int16_t;
-inline constexpr VariantBool VARIANT_TRUE = -1;
-inline constexpr VariantBool VARIANT_FALSE = 0;
+// VARIANT_BOOL: a 16-bit value of its own type, so that late binding tells it from a short.
+enum class VariantBool : std::int16_t { False = 0, True = -1 };
+inline constexpr VariantBool VARIANT_TRUE = VariantBool::True;
+inline constexpr VariantBool VARIANT_FALSE = VariantBool::False;
 // An automation boolean counts as true only when it is exactly VARIANT_TRUE.
 constexpr bool is_true(VariantBool b) { return b == VARIANT_TRUE; }
 constexpr VariantBool to_variant_bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
@@ -100,6 +101,7 @@ class Variant {
 
   Variant() = default;
   Variant(bool v) : v_(v) {}
+  Variant(VariantBool v) : v_(is_true(v)) {}
   Variant(std::uint8_t v) : v_(v) {}
   Variant(std::int16_t v) : v_(v) {}
   Variant(std::int32_t v) : v_(v) {}
@@ -150,6 +152,7 @@ class Variant {
   // Conversions by the OLE Automation rules.
   Result<Variant> change_type(VarType to) const;
   Result<bool> to_bool() const;
+  Result<VariantBool> to_variant_bool() const;
   Result<std::uint8_t> to_ui1() const;
   Result<std::int16_t> to_i2() const;
   Result<std::int32_t> to_i4() const;
