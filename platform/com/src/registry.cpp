@@ -1,0 +1,273 @@
+#include "com/registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <fmt/std.h>
+#include <nlohmann/json.hpp>
+
+#include "com/errorinfo.h"
+
+namespace com::registry {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kFileName = "classes.json";
+constexpr std::string_view kLockName = "classes.lock";
+constexpr std::string_view kFormat = "qor-registry-1";
+constexpr std::string_view kSource = "registry";
+
+HRESULT fail(HRESULT hr, std::string description) {
+  return report_error(hr, std::move(description), std::string(kSource));
+}
+
+std::string errno_text(int err) { return std::generic_category().message(err); }
+
+const char* env(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+// XDG says relative values of XDG_DATA_HOME are invalid and must be ignored.
+std::filesystem::path default_folder() {
+  if (const char* xdg = env("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::filesystem::path(xdg) / "qor";
+  if (const char* home = env("HOME")) return std::filesystem::path(home) / ".local/share/qor";
+  return {};
+}
+
+// Holds an flock on the registry's lock file. The lock file is never replaced, unlike the
+// registry file itself, so every process locks the same inode.
+class FileLock {
+ public:
+  static Result<FileLock> acquire(const std::filesystem::path& path, int operation) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return Result<FileLock>::fail(fail(REGDB_E_READREGDB, fmt::format("Cannot open the registry lock file {}: {}", path, errno_text(errno))));
+    int rc;
+    do rc = ::flock(fd, operation);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      int err = errno;
+      ::close(fd);
+      return Result<FileLock>::fail(fail(REGDB_E_READREGDB, fmt::format("Cannot lock {}: {}", path, errno_text(err))));
+    }
+    return FileLock(fd);
+  }
+  FileLock(FileLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  FileLock& operator=(FileLock&&) = delete;
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+  }
+
+ private:
+  explicit FileLock(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+Result<FileLock> lock(int operation) {
+  auto dir = folder();
+  if (!dir) return Result<FileLock>::fail(dir.hr());
+  return FileLock::acquire(*dir / kLockName, operation);
+}
+
+// ---- JSON <-> Key ----
+
+// A structural fault found while converting, with its JSON pointer.
+struct FormatError {
+  std::string pointer;
+  std::string what;
+};
+
+// RFC 6901 escaping of one reference token.
+std::string pointer_token(const std::string& name) {
+  std::string out;
+  for (char c : name) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+  return out;
+}
+
+std::string child_pointer(const std::string& parent, std::string_view part, const std::string& name) {
+  return fmt::format("{}/{}/{}", parent, part, pointer_token(name));
+}
+
+Value value_from_json(const json& j, const std::string& pointer) {
+  if (j.is_string()) return j.get<std::string>();
+  if (j.is_number_unsigned() && j.get<std::uint64_t>() <= UINT32_MAX) return static_cast<std::uint32_t>(j.get<std::uint64_t>());
+  throw FormatError{pointer, "a value must be a text or an integer from 0 to 4294967295"};
+}
+
+json value_to_json(const Value& v) {
+  return std::visit([](const auto& x) { return json(x); }, v);
+}
+
+void key_from_json(const json& j, Key& key, const std::string& pointer) {
+  if (!j.is_object()) throw FormatError{pointer, "a key must be an object"};
+  for (const auto& [part, items] : j.items()) {
+    if (part != "values" && part != "keys") throw FormatError{pointer + "/" + part, "unknown member"};
+    if (!items.is_object()) throw FormatError{pointer + "/" + part, "must be an object"};
+  }
+  if (auto values = j.find("values"); values != j.end()) {
+    for (const auto& [name, v] : values->items()) {
+      auto where = child_pointer(pointer, "values", name);
+      if (key.get(name)) throw FormatError{where, "duplicate value name"};
+      key.set(name, value_from_json(v, where));
+    }
+  }
+  if (auto keys = j.find("keys"); keys != j.end()) {
+    for (const auto& [name, sub] : keys->items()) {
+      auto where = child_pointer(pointer, "keys", name);
+      if (name.empty() || name.find('\\') != std::string::npos) throw FormatError{where, "invalid key name"};
+      if (key.open(name)) throw FormatError{where, "duplicate key name"};
+      key_from_json(sub, key.create(name), where);
+    }
+  }
+}
+
+json key_to_json(const Key& key) {
+  json j = json::object();
+  if (!key.values().empty()) {
+    auto& values = j["values"] = json::object();
+    for (const auto& [name, v] : key.values()) values[name] = value_to_json(v);
+  }
+  if (!key.subkeys().empty()) {
+    auto& keys = j["keys"] = json::object();
+    for (const auto& sub : key.subkeys()) keys[sub.name()] = key_to_json(sub);
+  }
+  return j;
+}
+
+Key parse(const std::string& text) {
+  auto doc = json::parse(text);
+  if (!doc.is_object()) throw FormatError{"", "the document must be an object"};
+  auto format = doc.find("format");
+  if (format == doc.end() || *format != kFormat) throw FormatError{"/format", fmt::format("expected \"{}\"", kFormat)};
+  Key root;
+  if (auto r = doc.find("root"); r != doc.end()) key_from_json(*r, root, "/root");
+  return root;
+}
+
+// ---- files ----
+
+Result<std::string> read_bytes(const std::filesystem::path& path, bool& missing) {
+  missing = false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    missing = true;
+    return std::string();
+  }
+  if (fd < 0) return Result<std::string>::fail(fail(REGDB_E_READREGDB, fmt::format("Cannot open the class registry {}: {}", path, errno_text(errno))));
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    auto n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      return Result<std::string>::fail(fail(REGDB_E_READREGDB, fmt::format("Cannot read the class registry {}: {}", path, errno_text(err))));
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+Result<Key> load(const std::filesystem::path& path) {
+  bool missing = false;
+  auto bytes = read_bytes(path, missing);
+  if (!bytes) return Result<Key>::fail(bytes.hr());
+  if (missing) return Key();
+  try {
+    return parse(*bytes);
+  } catch (const json::exception& e) {
+    return Result<Key>::fail(fail(REGDB_E_READREGDB, fmt::format("The class registry {} is not valid JSON: {}", path, e.what())));
+  } catch (const FormatError& e) {
+    return Result<Key>::fail(fail(REGDB_E_READREGDB, fmt::format("The class registry {} is damaged at {}: {}", path, e.pointer.empty() ? "/" : e.pointer, e.what)));
+  }
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    auto n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Writes a sibling temporary file and renames it over the registry, so that the file is
+// at every moment either the old or the new registry, also after a crash.
+HRESULT store(const std::filesystem::path& path, const Key& root) {
+  json doc = {{"format", kFormat}, {"root", key_to_json(root)}};
+  auto text = doc.dump(2) + "\n";
+  std::string temp = path.string() + ".XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return fail(REGDB_E_WRITEREGDB, fmt::format("Cannot create a temporary file beside {}: {}", path, errno_text(errno)));
+  bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+  int err = errno;
+  ok = (::close(fd) == 0) && ok;
+  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
+    if (int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+      (void)::fsync(dir);  // makes the rename itself durable; the data is already safe
+      ::close(dir);
+    }
+    return S_OK;
+  }
+  if (ok) err = errno;
+  ::unlink(temp.c_str());
+  return fail(REGDB_E_WRITEREGDB, fmt::format("Cannot write the class registry {}: {}", path, errno_text(err)));
+}
+
+}  // namespace
+
+Result<std::filesystem::path> folder() {
+  std::filesystem::path dir;
+  if (const char* configured = env("QOR_REGISTRY")) dir = configured;
+  else dir = default_folder();
+  if (dir.empty())
+    return Result<std::filesystem::path>::fail(fail(REGDB_E_READREGDB, "No folder for the class registry: set QOR_REGISTRY or HOME"));
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec)
+    return Result<std::filesystem::path>::fail(fail(REGDB_E_READREGDB, fmt::format("Cannot create the registry folder {}: {}", dir, ec.message())));
+  return dir;
+}
+
+Result<std::filesystem::path> file() {
+  auto dir = folder();
+  if (!dir) return dir;
+  return *dir / kFileName;
+}
+
+Result<Key> read() {
+  auto path = file();
+  if (!path) return Result<Key>::fail(path.hr());
+  auto held = lock(LOCK_SH);
+  if (!held) return Result<Key>::fail(held.hr());
+  return load(*path);
+}
+
+HRESULT update(const std::function<HRESULT(Key& root)>& change) {
+  auto path = file();
+  if (!path) return path.hr();
+  auto held = lock(LOCK_EX);
+  if (!held) return held.hr();
+  auto root = load(*path);
+  if (!root) return root.hr();
+  if (HRESULT hr = change(*root); failed(hr)) return hr;
+  return store(*path, *root);
+}
+
+}  // namespace com::registry
