@@ -1,0 +1,34 @@
+// Appends one JSON line per message a simulated device received or sent, so that tests can
+// assert the exact command sequence a client produced.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace gpibsim {
+
+class TraceWriter {
+ public:
+  enum class Direction { in, out };
+
+  // Opens `path` for appending; check is_open().
+  explicit TraceWriter(const std::string& path);
+  ~TraceWriter();
+  TraceWriter(const TraceWriter&) = delete;
+  TraceWriter& operator=(const TraceWriter&) = delete;
+
+  bool is_open() const { return file_ != nullptr; }
+  // `device` as "GPIB0::7" (or "GPIB0::7::96"); `data` the message without its terminator.
+  void record(std::string_view device, Direction direction, std::string_view data);
+
+ private:
+  std::mutex mutex_;
+  std::FILE* file_ = nullptr;
+};
+
+// Bytes as the code points U+0000 to U+00FF, so that any message is valid UTF-8 JSON text.
+std::string latin1_to_utf8(std::string_view bytes);
+
+}  // namespace gpibsim
