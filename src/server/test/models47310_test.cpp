@@ -81,22 +81,24 @@ TEST_F(models47310_test, the_table_holds_two_supported_models_and_the_generic_re
 TEST_F(models47310_test, option_keywords_share_bits) {
   struct Case {
     const char* added;
-    std::uint32_t mask;
+    bool in_table;
     Names installed;
   };
   const Case cases[] = {
-      {"GPIB", 2, {"GPIB Communication", "GPIB Communication"}},
-      {"HPIB", 2, {"GPIB Communication", "GPIB Communication"}},
-      {"ASRL", 1, {"RS-232 Communication", "RS-232 Communication"}},
-      {"gpib", 0, {}},
-      {"GPIB ", 0, {}},
+      {"GPIB", true, {"GPIB Communication", "GPIB Communication"}},
+      {"HPIB", true, {"GPIB Communication", "GPIB Communication"}},
+      {"ASRL", true, {"RS-232 Communication", "RS-232 Communication"}},
+      {"gpib", false, {}},
+      {"GPIB ", false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.added);
     models_.ClearOptions();
     const auto* record = models_.AddOption(c.added);
-    EXPECT_EQ(record != nullptr, c.mask != 0);
-    EXPECT_EQ(models_.OptionMask(), c.mask);
+    EXPECT_EQ(record != nullptr, c.in_table);
+    if (record) {
+      EXPECT_EQ(record->keyword, c.added);
+    }
     EXPECT_EQ(models_.InstalledOptions(), c.installed);
   }
   models_.ClearOptions();
@@ -116,9 +118,9 @@ TEST_F(models47310_test, option_keywords_share_bits) {
 TEST_F(models47310_test, set_options_takes_the_whole_reply_as_one_keyword) {
   models_.SetModel("47310A");
   models_.SetOptions("GPIB,RS232,OPT1");
-  EXPECT_EQ(models_.OptionMask(), 0u);
+  EXPECT_EQ(models_.InstalledOptions(), Names{});
   models_.SetOptions("GPIB");
-  EXPECT_EQ(models_.OptionMask(), 2u);
+  EXPECT_TRUE(models_.HasOption("GPIB"));
 }
 
 TEST_F(models47310_test, unknown_keywords_and_records_fail) {
@@ -130,6 +132,32 @@ TEST_F(models47310_test, unknown_keywords_and_records_fail) {
             "CQorModelsBase:: method failed.\nThe model record 7 does not exist.");
   EXPECT_EQ(failure_of([&] { models_.ModelName(-1); }),
             "CQorModelsBase:: method failed.\nThe model record -1 does not exist.");
+}
+
+}  // namespace
+
+namespace {
+
+// A table whose only model uses profile 1, for which no options reply is understood.
+class ProfileOneModels : public server::CModels47310 {
+ public:
+  const server::ModelRecord* LookupModelRecord(std::int16_t index) override {
+    static constexpr server::ModelRecord record{"47399Z", 1};
+    return index == 0 ? &record : nullptr;
+  }
+};
+
+TEST_F(models47310_test, set_options_fails_for_another_profile) {
+  ProfileOneModels models;
+  try {
+    models.SetOptions("GPIB");
+    ADD_FAILURE() << "no failure";
+  } catch (const HResultError& e) {
+    EXPECT_EQ(e.hr(), com::E_FAIL);
+  }
+  EXPECT_EQ(com::peek_error_info()->description,
+            "CModels47310::SetOptions method failed.\nThe options of instrument profile 1 cannot be read.");
+  EXPECT_EQ(models.InstalledOptions(), Names{});
 }
 
 }  // namespace

@@ -45,7 +45,6 @@ TEST(qormodelsbase_test, operations_built_on_the_tables_fail_with_them) {
   EXPECT_THROW(models.SetModel("47310A"), server::HResultError);
   EXPECT_THROW(models.AddOption("GPIB"), server::HResultError);
   EXPECT_EQ(models.CurrentModel(), 0);
-  EXPECT_EQ(models.OptionMask(), 0u);
 }
 
 }  // namespace

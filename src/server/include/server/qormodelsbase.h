@@ -63,7 +63,6 @@ class CQorModelsBase {
   virtual const OptionRecord* FindOption(std::string_view keyword);
 
   CQorErrorObject& ErrorObject() { return error_; }
-  std::uint32_t OptionMask() const { return options_; }
 
   CQorModelsBase(const CQorModelsBase&) = delete;
   CQorModelsBase& operator=(const CQorModelsBase&) = delete;
