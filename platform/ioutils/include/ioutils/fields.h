@@ -1,0 +1,20 @@
+// Text replies: the line end that closes them and their comma-separated fields.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ioutils {
+
+// reply without the carriage returns and line feeds that end it.
+std::string_view trim_line_end(std::string_view reply);
+
+// The comma-separated fields of a reply (its line end removed first). Blanks around a
+// field are dropped. A field that starts with a double or single quote is a quoted
+// string: commas inside it belong to it, the quotes are removed and a doubled quote
+// stands for one; an unclosed quote runs to the end of the reply. An empty reply has no
+// fields; "a,,b" has three, the middle one empty.
+std::vector<std::string> split_fields(std::string_view reply);
+
+}  // namespace ioutils

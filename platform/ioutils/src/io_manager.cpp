@@ -1,0 +1,64 @@
+#include "ioutils/io_manager.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include <fmt/format.h>
+
+#include "com/module.h"
+#include "gpib/io_ids.h"
+#include "report.h"
+
+namespace ioutils {
+namespace {
+
+com::HRESULT fail(com::HRESULT hr, std::string text) { return report(hr, std::move(text), io::IID_QorIOManager); }
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+           return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+         });
+}
+
+com::Result<com::Ptr<io::IIO>> create_registered(std::string_view prog_id) { return com::create<io::IIO>(prog_id); }
+
+}  // namespace
+
+std::span<const IORoute> default_io_routes() {
+  static const std::array<IORoute, 1> kRoutes{{
+      {"GPIB", std::string(io::kQorNI488ProgID)},
+  }};
+  return kRoutes;
+}
+
+IOManager::IOManager()
+    : IOManager({default_io_routes().begin(), default_io_routes().end()}, create_registered) {}
+
+IOManager::IOManager(std::vector<IORoute> routes, Factory factory)
+    : routes_(std::move(routes)), factory_(std::move(factory)) {}
+
+const IORoute* IOManager::route_for(std::string_view connection_name) const {
+  for (const auto& route : routes_)
+    if (starts_with_nocase(connection_name, route.prefix)) return &route;
+  return nullptr;
+}
+
+com::HRESULT IOManager::CreateIO(const std::string& connection_name, com::Ptr<io::IIO>* io) {
+  if (!io) return com::E_POINTER;
+  const IORoute* route = route_for(connection_name);
+  if (!route)
+    return fail(com::IO_E_FAILED,
+                fmt::format("The connection name \"{}\" names no known I/O interface.", connection_name));
+  auto component = factory_(route->prog_id);
+  if (!component)
+    return fail(component.hr(), fmt::format("Could not create the I/O component \"{}\" for \"{}\".", route->prog_id,
+                                            connection_name));
+  // The component's own description of a failed connect is what the user needs.
+  if (auto hr = (*component)->Connect(com::Variant(connection_name)); com::failed(hr)) return hr;
+  *io = std::move(component).value();
+  return com::S_OK;
+}
+
+}  // namespace ioutils
