@@ -3,6 +3,7 @@
 // messages and collects its replies.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,10 +12,20 @@
 
 namespace gpibsim {
 
-// Plug-in module model names that are TDR modules (with stimulus states).
+// Plug-in module model names that are TDR modules (with stimulus states): "47354A" and
+// "47355A" (two-channel TDR/TDT modules). Any other text except "Not Present" is an
+// ordinary two-channel sampling module.
 bool is_tdr_module(std::string_view model);
 
+// The text a plug-in slot reports when no module sits in it.
+inline constexpr std::string_view kModuleNotPresent = "Not Present";
+
+// The instrument as it powers on. The set-up part (mode, channels, histogram, mask test,
+// points) is also what "*RST" returns to. The constructor rejects a configuration that no
+// real instrument could have (unknown mode, channel outside 1 to 4 or on an absent module,
+// points outside kMinPoints..kMaxPoints) with std::invalid_argument.
 struct InstrumentConfig {
+  std::string manufacturer = "Corvane Technologies";
   std::string model = "47310B";
   std::string serial = "US40010101";
   std::string firmware = "A.04.00";
@@ -28,6 +39,18 @@ struct InstrumentConfig {
   std::int64_t points = 4096;                // waveform record length
   std::uint64_t seed = 1;                    // noise generator seed
 };
+
+inline constexpr std::int64_t kMinPoints = 16;
+inline constexpr std::int64_t kMaxPoints = std::int64_t{1} << 22;
+
+// Status reporting as IEEE 488.2 asks of a device whose power-on-status-clear flag is set:
+// the event status enable register ("*ESE") and the service request enable register
+// ("*SRE") power on as 0. With a non-zero power-on *ESE, the GPIB component's automatic
+// error check (a serial poll testing ESB, 0x20) would fail a "*ESR?" query before its reply
+// is read, so the server's own event status check could never clear the register; a real
+// 47310 starts with both registers cleared and only a client that asks for it gets ESB.
+// The error queue holds kErrorQueueSize entries; the last one becomes -350 when it overflows.
+inline constexpr std::size_t kErrorQueueSize = 30;
 
 class Instrument47310 {
  public:
@@ -55,6 +78,9 @@ class Instrument47310 {
   void trigger();
 
   const InstrumentConfig& config() const;
+
+  // The standard event status register, as "*ESR?" would read it but without clearing it.
+  std::uint8_t event_status() const;
 
  private:
   struct State;
