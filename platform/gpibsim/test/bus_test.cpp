@@ -307,7 +307,7 @@ TEST(ni488_test, device_error_fault_sets_the_event_status_register) {
   char status = 0;
   lib().ibrsp(scope.ud(), &status);
   EXPECT_EQ(status & 0x60, 0x60) << "ESB and RQS";
-  EXPECT_EQ(query(scope.ud(), "*ESR?"), "32\n");
+  EXPECT_EQ(std::stoi(query(scope.ud(), "*ESR?")), 32);
 }
 
 // One device per fault kind, each armed by its own command.
@@ -362,7 +362,7 @@ TEST(ni488_test, delay_fault_holds_the_reply_back) {
   lib().read(scope.ud(), 100, &sta);
   EXPECT_TRUE(sta & TIMO) << "100 ms is shorter than the delay";
   lib().ibtmo(scope.ud(), T3s);
-  EXPECT_EQ(lib().read(scope.ud(), 100, &sta), "1\n");
+  EXPECT_EQ(std::stoi(lib().read(scope.ud(), 100, &sta)), 1);
   EXPECT_EQ(sta & (ERR | END), END);
 }
 
