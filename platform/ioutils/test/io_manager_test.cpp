@@ -1,0 +1,59 @@
+#include "ioutils/io_manager.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "com/errorinfo.h"
+#include "ioutils/testing/scripted_io.h"
+
+namespace {
+
+// The manager with the scripted component standing in for every class it creates.
+struct io_manager_fixture : ::testing::Test {
+  std::vector<std::string> created;
+  com::Ptr<ioutils::testing::ScriptedIO> component = com::make<ioutils::testing::ScriptedIO>();
+  com::Ptr<ioutils::IOManager> manager = com::make<ioutils::IOManager>(
+      std::vector<ioutils::IORoute>{ioutils::default_io_routes().begin(), ioutils::default_io_routes().end()},
+      [this](std::string_view prog_id) -> com::Result<com::Ptr<io::IIO>> {
+        created.emplace_back(prog_id);
+        return com::Ptr<io::IIO>(component);
+      });
+};
+
+}  // namespace
+
+TEST_F(io_manager_fixture, picks_the_component_by_prefix_and_connects_it) {
+  com::Ptr<io::IIO> io;
+  ASSERT_EQ(manager->CreateIO("gpib0::7::INSTR", &io), com::S_OK);
+  EXPECT_EQ(created, std::vector<std::string>{"QorIONI488.GPIB"});
+  std::string name;
+  ASSERT_EQ(io->get_ConnectionName(&name), com::S_OK);
+  EXPECT_EQ(name, "gpib0::7::INSTR");
+  EXPECT_TRUE(component->connected());
+}
+
+TEST_F(io_manager_fixture, unknown_interface_fails_with_a_description) {
+  com::Ptr<io::IIO> io;
+  EXPECT_EQ(manager->CreateIO("TCPIP0::10.0.0.2::INSTR", &io), com::IO_E_FAILED);
+  EXPECT_EQ(com::take_error_info()->description,
+            "The connection name \"TCPIP0::10.0.0.2::INSTR\" names no known I/O interface.");
+  EXPECT_FALSE(io);
+  EXPECT_TRUE(created.empty());
+}
+
+TEST_F(io_manager_fixture, failed_connect_hands_out_nothing) {
+  component->fail_next("Connect", com::IO_E_FAILED, "Could not open instrument.");
+  com::Ptr<io::IIO> io;
+  EXPECT_EQ(manager->CreateIO("GPIB0::9", &io), com::IO_E_FAILED);
+  EXPECT_EQ(com::take_error_info()->description, "Could not open instrument.");
+  EXPECT_FALSE(io);
+}
+
+TEST(io_manager_test, unregistered_component_class_fails_with_its_name) {
+  auto manager = com::make<ioutils::IOManager>();
+  com::Ptr<io::IIO> io;
+  EXPECT_TRUE(com::failed(manager->CreateIO("GPIB0::7::INSTR", &io)));
+  EXPECT_NE(com::take_error_info()->description.find("QorIONI488.GPIB"), std::string::npos);
+}
