@@ -377,10 +377,21 @@ Status Bus::ask(int ud, int option, int* value) {
     auto target = impl_->resolve(ud, error);
     if (!target) return error;
     if (!value) return fail(EARG);
+    Board& board = *target->board;
+    auto board_answer = [&]() -> std::optional<int> {
+      if (option == IbcSRE) return board.remote_enable() ? 1 : 0;
+      return board.session().ask(option);
+    };
     std::optional<int> answer;
-    if (option == IbcSRE && target->is_board()) answer = target->board->remote_enable() ? 1 : 0;
-    else if (option == IbcBNA && !target->is_board()) answer = target->board->index();
-    else answer = target->session->ask(option);
+    if (target->is_board()) {
+      answer = board_answer();
+    } else {
+      answer = option == IbcBNA ? std::optional<int>(board.index()) : target->session->ask(option);
+      // Reading a board setting through a device descriptor answers for its board (the
+      // GPIB component asks for the system-controller flag that way); changing one
+      // through a device descriptor stays refused.
+      if (!answer) answer = board_answer();
+    }
     if (!answer) return fail(EARG);
     *value = *answer;
     return impl_->done(*target);

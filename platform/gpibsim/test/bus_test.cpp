@@ -180,6 +180,9 @@ TEST(ni488_test, ask_and_configure_report_the_settings) {
   EXPECT_EQ(value, 0);
   lib().ibask(0, IbcSC, &value);
   EXPECT_EQ(value, 1);
+  value = 0;
+  EXPECT_FALSE(lib().ibask(ud, IbcSC, &value) & ERR) << "a board setting read through a device descriptor";
+  EXPECT_EQ(value, 1);
   lib().ibonl(ud, 0);
 }
 
