@@ -55,9 +55,9 @@ double ScpiArguments::number(std::size_t index) const {
   std::string_view text = at(index);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   // from_chars would also take "nan" and "inf", which are not SCPI numeric data.
+  const std::string_view body = !text.empty() && text.front() == '-' ? text.substr(1) : text;
   const bool numeric_start =
-      !text.empty() && (std::isdigit(static_cast<unsigned char>(text.front())) ||
-                        text.front() == '-' || text.front() == '.');
+      !body.empty() && (std::isdigit(static_cast<unsigned char>(body.front())) || body.front() == '.');
   if (!numeric_start) throw ScpiError(ScpiCode::kDataTypeError);
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

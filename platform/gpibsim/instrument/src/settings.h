@@ -30,7 +30,7 @@ struct ChannelSettings {
 struct ResponseSettings {
   bool display = false;
   double scale = 0.05;        // volts per division
-  double offset = 0.0;
+  double offset = 0.1;        // the step from 0 to 200 mV sits in the screen centre
   double rise_time = 35e-12;  // normalised step rise time
 };
 
