@@ -32,11 +32,13 @@ std::vector<CommandRow> common_commands() {
        }},
       {"*OPT", +[](Device& d, Call& c) {
          c.arguments.expect(0, 0);
-         c.reply = d.config().options.empty() ? "0" : d.config().options;
+         // IEEE 488.2: "0" stands for no options installed.
+         const auto& options = d.config().options;
+         c.reply = options.empty() ? std::string(1, '0') : options;
        }},
       {"*TST", +[](Device&, Call& c) {
          c.arguments.expect(0, 0);
-         c.reply = "0";
+         c.reply.assign(1, '0');  // (assigning the literal trips GCC 12's -Wrestrict)
        }},
       {"*RST", nullptr, +[](Device& d, Call& c) {
          c.arguments.expect(0, 0);
@@ -67,7 +69,7 @@ std::vector<CommandRow> common_commands() {
        }},
       {"*OPC", +[](Device&, Call& c) {
          c.arguments.expect(0, 0);
-         c.reply = "1";
+         c.reply.assign(1, '1');
        },
        +[](Device& d, Call& c) {
          c.arguments.expect(0, 0);
