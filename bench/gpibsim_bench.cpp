@@ -33,7 +33,7 @@ void waveform_block(benchmark::State& state) {
       bytes += ThreadIbcntl();
       if (status & (END | ERR)) break;
     }
-    if (ThreadIbsta() & ERR) state.SkipWithError("read failed");
+    if ((ThreadIbsta() & ERR) || bytes < 2 * state.range(0)) state.SkipWithError("short or failed read");
     total += bytes;
   }
   state.SetBytesProcessed(total);

@@ -150,7 +150,10 @@ struct Bus::Impl {
         [&] { return talker ? talker->reply_due() : std::nullopt; });
     if (!alive(ud)) return fail(EDVR);
     if (!ready) return fail(EABO, TIMO);
-    auto piece = talker->talk(buffer, count, [&](unsigned char byte) { return settings.read_ends_at(byte); });
+    // Without end-of-string on reads no byte ends a piece early; the test is skipped then.
+    auto piece = settings.ask(IbcEOSrd).value_or(0)
+                     ? talker->talk(buffer, count, [&](unsigned char byte) { return settings.read_ends_at(byte); })
+                     : talker->talk(buffer, count, [](unsigned char) { return false; });
     return {CMPL | (piece.end ? END : 0), 0, piece.count};
   }
 

@@ -6,6 +6,7 @@
 #include <gpibsim/config.h>
 #include <gpibsim/instrument.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -83,14 +84,14 @@ template <typename StopsAt>
 BusDevice::Piece BusDevice::talk(char* buffer, long count, StopsAt stops_at) {
   if (!reply_pending()) start_reply();
   Piece piece;
-  while (piece.count < count && reply_pending()) {
-    char byte = reply_[sent_++];
-    buffer[piece.count++] = byte;
-    if (stops_at(static_cast<unsigned char>(byte))) {
-      piece.end = true;
-      break;
-    }
-  }
+  std::size_t available = std::min(reply_.size() - sent_, static_cast<std::size_t>(count));
+  const char* from = reply_.data() + sent_;
+  auto stop = std::find_if(from, from + available, [&](char byte) { return stops_at(static_cast<unsigned char>(byte)); });
+  piece.end = stop != from + available;
+  std::size_t taken = static_cast<std::size_t>(stop - from) + (piece.end ? 1 : 0);
+  std::copy_n(from, taken, buffer);
+  sent_ += taken;
+  piece.count = static_cast<long>(taken);
   if (!reply_pending()) {
     piece.end = true;
     reply_.clear();
