@@ -201,14 +201,15 @@ void apply_mode_timebase(Settings& settings) {
   }
 }
 
+// Lines are separated, not terminated, by line feeds: a bus that takes a final line feed
+// for the message terminator cannot shorten the block.
 std::string SetupCodec::serialize(const Settings& settings) {
   std::string out(kMagic);
-  out += '\n';
   for (const auto& f : fields()) {
+    out += '\n';
     out += f.key;
     out += '=';
     out += f.get(settings);
-    out += '\n';
   }
   return out;
 }
@@ -220,9 +221,8 @@ std::optional<Settings> SetupCodec::parse(std::string_view bytes) {
   Settings settings;
   while (!bytes.empty()) {
     const auto end = bytes.find('\n');
-    if (end == std::string_view::npos) return {};  // every line ends in a line feed
     const auto line = bytes.substr(0, end);
-    bytes.remove_prefix(end + 1);
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
     const auto eq = line.find('=');
     if (eq == std::string_view::npos) return {};
     const auto key = line.substr(0, eq);

@@ -207,7 +207,8 @@ TEST(instrument_test, setup_block_round_trips_and_a_bad_block_changes_nothing) {
   scope.write(":SYST:SET?");
   const std::string saved = scope.take_output();
   const std::string block = saved.substr(0, saved.size() - 1);
-  ASSERT_EQ(block_bytes(saved).back(), '\n');  // block ends in a line feed, kept intact
+  // A final line feed in the block could be taken for the message terminator.
+  ASSERT_NE(block_bytes(saved).back(), '\n');
 
   scope.write(":SYST:MODE EYE;:CHAN2:DISP ON;:CHAN1:SCAL 0.5;:HIST:MODE ON;:MEAS:SEND ON");
   scope.write(":SYST:SET?");
