@@ -1,15 +1,30 @@
 // zdx: the command line of Tessen ZDX.
-#include <fmt/format.h>
+#include <cstdio>
+#include <string>
+#include <vector>
 
-#include <cstring>
+#include "src/cli.h"
+#include "src/command_table.h"
+#include "src/resources_command.h"
+
+namespace {
+
+// The component libraries zdx registers for itself when the registry does not name them.
+std::vector<zdx::SiblingLibrary> components() {
+  return {
+#ifdef ZDX_GPIB_COMPONENT_FILE
+      {ZDX_GPIB_COMPONENT_FILE, "QorIONI488.GPIB"},
+#endif
+  };
+}
+
+std::vector<zdx::Command> commands() { return {zdx::resources_command()}; }
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      fmt::print("zdx {}\n", ZDX_VERSION);
-      return 0;
-    }
-  }
-  fmt::print(stderr, "usage: zdx --version\n");
-  return 2;
+  std::vector<std::string> words(argv + 1, argv + argc);
+  auto siblings = components();
+  zdx::Installation installation{siblings, ZDX_GPIBSIM_FILE, ZDX_VERSION};
+  return zdx::Cli(zdx::CommandTable(commands()), installation, stdout, stderr).run(words);
 }

@@ -1,0 +1,120 @@
+#include "cli.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include <fmt/format.h>
+
+#include "com/errorinfo.h"
+#include "com/process.h"
+#include "failure.h"
+#include "option_parser.h"
+#include "simulated_bus.h"
+#include "usage_error.h"
+
+namespace zdx {
+
+namespace {
+
+struct Hint {
+  std::string_view line;  // a description line, as the system words it
+  std::string_view hint;
+};
+
+// Failures whose cure is not in their description.
+constexpr Hint kHints[] = {
+    {"Could not load NI-488.2 Library.",
+     "hint: no NI-488.2 library was found (QOR_GPIB_LIBRARY, else libgpib.so.0); "
+     "run with --sim to use the simulated bus built with zdx."},
+};
+
+void add_hint(Failure& failure, const Settings& settings) {
+  if (settings.sim) return;
+  for (const auto& h : kHints)
+    if (failure.mentions(h.line)) return failure.set_hint(std::string(h.hint));
+}
+
+// Before parsing, so that a usage error is reported in the form the user asked for.
+bool asks_for_json(std::span<const std::string> words) {
+  auto end = std::find(words.begin(), words.end(), "--");
+  return std::find(words.begin(), end, "--json") != end;
+}
+
+}  // namespace
+
+Settings Cli::parse(std::span<const std::string> words) const {
+  Settings defaults;
+  if (const char* resource = std::getenv("QOR_RESOURCE"); resource && *resource) defaults.resource = resource;
+  return OptionParser(std::move(defaults)).parse(words);
+}
+
+int Cli::run(std::span<const std::string> words) {
+  Output output(asks_for_json(words), out_, err_);
+  Settings settings;
+  try {
+    settings = parse(words);
+    return answer(settings, output);
+  } catch (const UsageError& e) {
+    if (!e.command().empty()) output.set_command(e.command());
+    output.usage_error(e, usage_for(e.command()));
+    return kUsage;
+  } catch (Failure& f) {
+    add_hint(f, settings);
+    output.failure(f);
+    return kFailure;
+  } catch (const std::bad_alloc&) {
+    output.failure(Failure(com::E_OUTOFMEMORY, {"Out of memory."}));
+    return kFailure;
+  } catch (const std::exception& e) {
+    output.failure(Failure(com::E_FAIL, {e.what()}));
+    return kFailure;
+  }
+}
+
+int Cli::answer(const Settings& settings, Output& output) {
+  if (settings.version) {
+    output.field("zdx", "version", std::string(installation_.version));
+    if (!output.json()) output.text(fmt::format("zdx {}\n", installation_.version));
+    else output.finish();
+    return kSuccess;
+  }
+  if (settings.command.empty()) {
+    if (!settings.help) throw UsageError("no command given");
+    output.text(commands_.help());
+    return kSuccess;
+  }
+  const auto& command = commands_.find(settings.command);
+  output.set_command(command.name);
+  if (settings.help) {
+    output.text(commands_.help(command));
+    return kSuccess;
+  }
+  commands_.check(command, settings);
+  if (settings.sim_config && !settings.sim)
+    throw UsageError("--sim-config applies to the simulated bus; add --sim", settings.command);
+  prepare(settings);
+  command.run(settings, output);
+  output.finish();
+  return kSuccess;
+}
+
+void Cli::prepare(const Settings& settings) const {
+  auto folder = com::executable_folder();
+  if (!folder) throw Failure::from_error_info(folder.hr());
+  RegistrationBootstrap bootstrap(*folder);
+  bootstrap.choose_registry();
+  // The bus library is chosen when the GPIB component creates its object, so this comes
+  // before anything is created.
+  if (settings.sim) SimulatedBus(bootstrap.library_folder() / installation_.simulated_bus).install(settings.sim_config);
+  bootstrap.register_siblings(installation_.components);
+  com::clear_error_info();
+}
+
+std::string Cli::usage_for(const std::string& command) const {
+  if (const auto* known = commands_.lookup(command))
+    return commands_.usage(*known) + fmt::format("Run \"zdx {} --help\" for its options.\n", command);
+  return commands_.usage() + "Run \"zdx --help\" for the commands.\n";
+}
+
+}  // namespace zdx

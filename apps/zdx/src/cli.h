@@ -1,0 +1,47 @@
+// Cli: one run of zdx from its words to its exit status: parse, answer help and version,
+// prepare the process (registry, simulated bus, sibling registrations), run the command,
+// and turn every failure into its message and status.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "command_table.h"
+#include "output.h"
+#include "registration_bootstrap.h"
+#include "settings.h"
+
+namespace zdx {
+
+enum ExitStatus : int { kSuccess = 0, kFailure = 1, kUsage = 2 };
+
+// What the build put beside zdx, by file name inside the lib folder.
+struct Installation {
+  std::span<const SiblingLibrary> components;
+  std::string_view simulated_bus;  // the simulated NI-488.2 library
+  std::string_view version;
+};
+
+class Cli {
+ public:
+  Cli(CommandTable commands, Installation installation, std::FILE* out, std::FILE* err)
+      : commands_(std::move(commands)), installation_(installation), out_(out), err_(err) {}
+
+  int run(std::span<const std::string> words);
+
+ private:
+  Settings parse(std::span<const std::string> words) const;
+  int answer(const Settings& settings, Output& output);
+  void prepare(const Settings& settings) const;
+  std::string usage_for(const std::string& command) const;
+
+  CommandTable commands_;
+  Installation installation_;
+  std::FILE* out_;
+  std::FILE* err_;
+};
+
+}  // namespace zdx

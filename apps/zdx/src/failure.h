@@ -1,0 +1,44 @@
+// Failure: what went wrong in a command, as the system describes it: the HRESULT and the
+// description lines, outermost first, with an optional hint on what the user can do.
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "com/hresult.h"
+
+namespace zdx {
+
+class Failure : public std::exception {
+ public:
+  Failure(com::HRESULT hr, std::vector<std::string> lines);
+
+  // The failure behind hr with the calling thread's error information, which it consumes.
+  // A failure without a description gets the code's name as its only line.
+  static Failure from_error_info(com::HRESULT hr);
+
+  com::HRESULT hr() const noexcept { return hr_; }
+  // "0x80040500", the form users search for.
+  std::string code() const;
+  const std::vector<std::string>& lines() const noexcept { return lines_; }
+  const std::optional<std::string>& hint() const noexcept { return hint_; }
+  bool mentions(std::string_view line) const;
+  void set_hint(std::string hint) { hint_ = std::move(hint); }
+  // Puts an outer layer above the description.
+  void add_context(std::string line) { lines_.insert(lines_.begin(), std::move(line)); }
+
+  const char* what() const noexcept override;
+
+ private:
+  com::HRESULT hr_;
+  std::vector<std::string> lines_;
+  std::optional<std::string> hint_;
+};
+
+// Throws the thread's description of hr when hr is a failure; hands hr back otherwise.
+com::HRESULT check(com::HRESULT hr);
+
+}  // namespace zdx

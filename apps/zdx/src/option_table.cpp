@@ -1,0 +1,93 @@
+#include "option_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "usage_error.h"
+
+namespace zdx {
+
+namespace {
+
+void set_resource(Settings& s, std::string_view v) {
+  if (v.empty()) throw UsageError("--resource needs a resource name, such as GPIB0::7::INSTR");
+  s.resource = v;
+}
+
+void set_io_prog_id(Settings& s, std::string_view v) {
+  if (v.empty()) throw UsageError("--io-progid needs a ProgID, such as QorIONI488.GPIB");
+  s.io_prog_id = v;
+}
+
+// The whole text must be the number: "50ms" or "1e3" are more likely mistakes than intent.
+void set_timeout(Settings& s, std::string_view v) {
+  std::int32_t ms = 0;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), ms);
+  if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || ms < 0)
+    throw UsageError(fmt::format("--timeout needs a whole number of milliseconds from 0 to {}, not \"{}\"",
+                                 INT32_MAX, v));
+  s.timeout_ms = ms;
+}
+
+void set_detect_device_errors(Settings& s, std::string_view) { s.detect_device_errors = true; }
+void set_sim(Settings& s, std::string_view) { s.sim = true; }
+
+void set_sim_config(Settings& s, std::string_view v) {
+  if (v.empty()) throw UsageError("--sim-config needs a file name");
+  s.sim_config = std::string(v);
+}
+
+void set_json(Settings& s, std::string_view) { s.json = true; }
+void set_help(Settings& s, std::string_view) { s.help = true; }
+void set_version(Settings& s, std::string_view) { s.version = true; }
+
+constexpr OptionSpec kOptions[] = {
+    {"resource", 'r', "NAME", "instrument to connect to (default $QOR_RESOURCE, else GPIB0::7::INSTR)", false,
+     set_resource},
+    {"io-progid", 0, "PROGID", "I/O component class (default QorIONI488.GPIB)", false, set_io_prog_id},
+    {"timeout", 0, "MS", "I/O timeout in milliseconds", false, set_timeout},
+    {"detect-device-errors", 0, "", "check the instrument's event status after each operation", false,
+     set_detect_device_errors},
+    {"sim", 0, "", "use the simulated GPIB bus built with zdx", true, set_sim},
+    {"sim-config", 0, "FILE", "configuration of the simulated bus (default $QOR_GPIBSIM_CONFIG)", true,
+     set_sim_config},
+    {"json", 0, "", "print one JSON object instead of text", true, set_json},
+    {"help", 'h', "", "show help (of a command, after its name)", true, set_help},
+    {"version", 0, "", "show the version", true, set_version},
+};
+
+std::string left_column(const OptionSpec& o) {
+  std::string text = o.short_name ? fmt::format("-{}, ", o.short_name) : std::string("    ");
+  text += fmt::format("--{}", o.name);
+  if (o.takes_value()) text += fmt::format(" {}", o.value_name);
+  return text;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> option_table() { return kOptions; }
+
+const OptionSpec* find_option(std::string_view name) {
+  auto it = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const auto& o) { return o.name == name; });
+  return it == std::end(kOptions) ? nullptr : &*it;
+}
+
+const OptionSpec* find_short_option(char name) {
+  auto it = std::find_if(std::begin(kOptions), std::end(kOptions),
+                         [&](const auto& o) { return name != 0 && o.short_name == name; });
+  return it == std::end(kOptions) ? nullptr : &*it;
+}
+
+std::string option_help(std::span<const OptionSpec* const> options) {
+  std::size_t width = 0;
+  for (const auto* o : options) width = std::max(width, left_column(*o).size());
+  std::string text;
+  for (const auto* o : options) text += fmt::format("  {:<{}}  {}\n", left_column(*o), width, o->help);
+  return text;
+}
+
+}  // namespace zdx

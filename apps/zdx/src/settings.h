@@ -1,0 +1,32 @@
+// Settings: one invocation of zdx as the options and arguments gave it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zdx {
+
+inline constexpr std::string_view kDefaultResource = "GPIB0::7::INSTR";
+inline constexpr std::string_view kDefaultIOProgID = "QorIONI488.GPIB";
+
+struct Settings {
+  std::string command;                 // empty when none was given
+  std::vector<std::string> arguments;  // after the command name
+  std::string resource{kDefaultResource};
+  std::string io_prog_id{kDefaultIOProgID};
+  std::optional<std::int32_t> timeout_ms;  // the server's own default when absent
+  bool detect_device_errors = false;
+  bool sim = false;
+  std::optional<std::string> sim_config;
+  bool json = false;
+  bool help = false;
+  bool version = false;
+  // Long names of the options given, so that each command can refuse those not its own.
+  std::set<std::string, std::less<>> given;
+};
+
+}  // namespace zdx

@@ -1,0 +1,20 @@
+// What a program needs to know about itself to find the files installed beside it, and
+// to hand settings to the modules it loads later in the same process.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "com/result.h"
+
+namespace com {
+
+// The folder of the running program's file, with links resolved. E_FAIL (described) when
+// the system cannot tell.
+Result<std::filesystem::path> executable_folder();
+
+// Sets an environment variable of this process, for libraries that read it when they are
+// loaded or create their first object. E_INVALIDARG for a name that cannot be one.
+[[nodiscard]] HRESULT set_process_environment(const std::string& name, const std::string& value);
+
+}  // namespace com
