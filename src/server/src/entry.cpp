@@ -32,8 +32,13 @@ Handled describe_current_exception(CQorErrorObject& error) noexcept {
 
 com::HRESULT report_context(CQorErrorObject& error, com::HRESULT hr, std::string_view context,
                             Kind kind) noexcept {
-  return kind == Kind::method ? error.ReportException(hr, 0, "{} method failed.", context)
-                              : error.ReportException(hr, 0, "{} property failed.", context);
+  switch (kind) {
+    case Kind::property: return error.ReportException(hr, 0, "{} property failed.", context);
+    case Kind::call: return error.ReportException(hr, 0, "{} failed.", context);
+    case Kind::bare: return error.ReportException(hr, 0, "{}", context);
+    case Kind::method: break;
+  }
+  return error.ReportException(hr, 0, "{} method failed.", context);
 }
 
 void rethrow_in_context(CQorErrorObject& error, std::string_view context, Kind kind) {

@@ -34,7 +34,9 @@
 
 namespace server {
 
-enum class Kind { method, property };
+// call: an exchange whose context names the call itself ("CQorConnectObject::Send(:AUT)"),
+// reported as "<context> failed."; bare: the context is the whole line.
+enum class Kind { method, property, call, bare };
 
 class ResultVar {
  public:
@@ -68,7 +70,7 @@ inline void check(const ResultVar& hr) {
   if (com::failed(hr.value())) throw HResultError(hr.value());
 }
 
-// Adds "<context> method failed." (or "property failed.") above the thread's description;
+// Adds "<context> method failed." (or "property failed.", or "failed.") above the thread's description;
 // returns the code to hand on (a success code becomes DISP_E_EXCEPTION).
 com::HRESULT report_context(CQorErrorObject& error, com::HRESULT hr, std::string_view context,
                             Kind kind) noexcept;
