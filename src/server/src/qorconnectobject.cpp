@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -95,14 +96,12 @@ void require_out(CQorErrorObject& error, ResultVar& hr, const void* out) {
 
 }  // namespace
 
-CQorConnectObject::IOManagerFactory CQorConnectObject::UtilitiesIOManagerFactory() {
-  return []() -> com::Result<com::Ptr<io::QorIOManager>> {
-    return com::Ptr<io::QorIOManager>(com::make<ioutils::IOManager>());
-  };
+CQorConnectObject::ComponentFactory CQorConnectObject::RegistryComponentFactory() {
+  return [](std::string_view prog_id) { return com::create<io::IIO>(prog_id); };
 }
 
-CQorConnectObject::CQorConnectObject(std::string source, IOManagerFactory io_manager)
-    : error_(std::move(source)), io_manager_(std::move(io_manager)) {}
+CQorConnectObject::CQorConnectObject(std::string source, ComponentFactory components)
+    : error_(std::move(source)), components_(std::move(components)) {}
 
 CQorConnectObject::~CQorConnectObject() {
   if (io_) (void)CloseAndRelease();
@@ -161,7 +160,7 @@ void CQorConnectObject::ReconnectLoaded(ResultVar& hr) {
 }
 
 void CQorConnectObject::LoadByProgID(const std::string& prog_id, ResultVar& hr) {
-  auto created = com::create<io::IIO>(prog_id);
+  auto created = components_(prog_id);
   if (!created) RaiseAbove(hr, created.hr(), fmt::format("The I/O component \"{}\" could not be created.", prog_id));
   hr = com::S_OK;
   io_ = std::move(created).value();
@@ -172,11 +171,12 @@ void CQorConnectObject::LoadByProgID(const std::string& prog_id, ResultVar& hr) 
 }
 
 void CQorConnectObject::LoadByManager(ResultVar& hr) {
-  auto manager = io_manager_();
-  if (!manager) RaiseAbove(hr, manager.hr(), "Could not create the I/O manager.");
+  com::Ptr<io::QorIOManager> manager = com::make<ioutils::IOManager>(
+      std::vector<ioutils::IORoute>(ioutils::default_io_routes().begin(), ioutils::default_io_routes().end()),
+      components_);
   com::Ptr<io::IIO> created;
-  hr.check((*manager)->CreateIO(*connection_name_, &created));
-  manager->reset();
+  hr.check(manager->CreateIO(*connection_name_, &created));
+  manager.reset();
   io_ = std::move(created);
   std::string prog_id;
   hr.check(io_->get_ProgID(&prog_id));

@@ -43,16 +43,17 @@ namespace server {
 
 class CQorConnectObject {
  public:
-  // Makes the I/O manager that finds a component for a connection name when no ProgID is
-  // given; by default the one of the I/O utilities, routing by the name's prefix.
-  using IOManagerFactory = std::function<com::Result<com::Ptr<io::QorIOManager>>()>;
-  static IOManagerFactory UtilitiesIOManagerFactory();
+  // Creates an I/O component of a ProgID, by default through the class registry. Without a
+  // ProgID the I/O utilities' manager chooses the ProgID by the connection name's prefix and
+  // creates the component through the same factory.
+  using ComponentFactory = std::function<com::Result<com::Ptr<io::IIO>>(std::string_view prog_id)>;
+  static ComponentFactory RegistryComponentFactory();
 
   static constexpr std::int32_t kDefaultTimeout = 5000;
 
   // source: the ProgID of the class on whose behalf the connection reports (the core's).
   explicit CQorConnectObject(std::string source = "QorOrmelinZDXServer.Core47310",
-                             IOManagerFactory io_manager = UtilitiesIOManagerFactory());
+                             ComponentFactory components = RegistryComponentFactory());
 
   // --- operation table (slots 0 to 34) -------------------------------------------
   // Either argument may be absent; see the reuse rules in the implementation.
@@ -159,7 +160,7 @@ class CQorConnectObject {
   CQorResourcesProxy resources_;
   com::Ptr<io::IIO> io_;
   CQorCommandsBase* commands_ = nullptr;
-  IOManagerFactory io_manager_;
+  ComponentFactory components_;
   std::optional<std::string> connection_name_;
   std::optional<std::string> io_prog_id_;
   bool connected_ = false;
