@@ -5,6 +5,7 @@
 
 #include "src/cli.h"
 #include "src/command_table.h"
+#include "src/identify_command.h"
 #include "src/resources_command.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::vector<zdx::SiblingLibrary> components() {
   };
 }
 
-std::vector<zdx::Command> commands() { return {zdx::resources_command()}; }
+std::vector<zdx::Command> commands() { return {zdx::identify_command(), zdx::resources_command()}; }
 
 }  // namespace
 

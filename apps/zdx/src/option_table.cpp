@@ -48,7 +48,7 @@ void set_version(Settings& s, std::string_view) { s.version = true; }
 constexpr OptionSpec kOptions[] = {
     {"resource", 'r', "NAME", "instrument to connect to (default $QOR_RESOURCE, else GPIB0::7::INSTR)", false,
      set_resource},
-    {"io-progid", 0, "PROGID", "I/O component class (default QorIONI488.GPIB)", false, set_io_prog_id},
+    {"io-progid", 0, "PROGID", "I/O component class (default: chosen by the resource name; QorIONI488.GPIB to search)", false, set_io_prog_id},
     {"timeout", 0, "MS", "I/O timeout in milliseconds", false, set_timeout},
     {"detect-device-errors", 0, "", "check the instrument's event status after each operation", false,
      set_detect_device_errors},

@@ -31,7 +31,7 @@ std::vector<std::string> names_in(const com::Variant& names, std::int32_t count)
 
 void run(const Settings& settings, Output& output) {
   std::string expression = settings.arguments.empty() ? std::string(kDefaultExpression) : settings.arguments[0];
-  auto component = com::create<io::IIO>(settings.io_prog_id);
+  auto component = com::create<io::IIO>(settings.io_prog_id.value_or(std::string(kDefaultIOProgID)));
   if (!component) throw Failure::from_error_info(component.hr());
   std::int32_t count = 0;
   com::Variant names;

@@ -17,7 +17,8 @@ struct Settings {
   std::string command;                 // empty when none was given
   std::vector<std::string> arguments;  // after the command name
   std::string resource{kDefaultResource};
-  std::string io_prog_id{kDefaultIOProgID};
+  // Absent: the server's I/O manager chooses the component by the resource name.
+  std::optional<std::string> io_prog_id;
   std::optional<std::int32_t> timeout_ms;  // the server's own default when absent
   bool detect_device_errors = false;
   bool sim = false;
