@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "com/errorinfo.h"
 #include "com/module.h"
 #include "server/entry.h"
 
@@ -11,8 +12,16 @@ namespace {
 
 constexpr std::string_view kSource = "QorOrmelinZDXServer.QorOrmelinZDXServer";
 
+// For calls that describe their failure (the resources object's own operations).
 void check(com::HRESULT hr) {
   if (com::failed(hr)) throw HResultError(hr);
+}
+
+// For an interface query, which describes nothing: an older, unrelated description must not
+// end up below this failure's context line.
+void check_query(com::HRESULT hr) {
+  if (com::failed(hr)) com::clear_error_info();
+  check(hr);
 }
 
 }  // namespace
@@ -20,7 +29,10 @@ void check(com::HRESULT hr) {
 CQorResourcesProxy::ManagerFactory CQorResourcesProxy::RegistryManagerFactory() {
   return []() -> com::Result<com::Ptr<QorResourceManager>> {
     auto manager = com::create<QorResourceManager>(CLSID_QorResourceManager);
-    if (!manager && manager.hr() == com::REGDB_E_CLASSNOTREG) return com::Ptr<QorResourceManager>();
+    if (!manager && manager.hr() == com::REGDB_E_CLASSNOTREG) {
+      com::clear_error_info();  // not installed is not a failure
+      return com::Ptr<QorResourceManager>();
+    }
     return manager;
   };
 }
@@ -61,7 +73,7 @@ com::Ptr<QorResource> CQorResourcesProxy::GetResources() {
   com::Ptr<QorResource> out;
   Guarded("CQorResourcesProxy::GetResources", [&] {
     if (on_module_) return;
-    check(com::query_interface(resources_.get(), out));
+    check_query(com::query_interface(resources_.get(), out));
   });
   return out;
 }
@@ -70,7 +82,7 @@ void CQorResourcesProxy::PutResources(com::IUnknown* resources) {
   Guarded("CQorResourcesProxy::PutResources", [&] {
     if (!resources) return Reset();
     com::Ptr<QorResource> found;
-    check(com::query_interface(resources, found));
+    check_query(com::query_interface(resources, found));
     std::int32_t country = 0;
     check(found->get_CountryCode(&country));
     std::string help_file;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "com/dispatch.h"
 #include "com/guid.h"
 #include "com/hresult.h"
 #include "com/idispatch.h"
@@ -66,5 +67,29 @@ struct QorResourceClient : com::IDispatch {
   virtual com::HRESULT putref_Resources(com::IUnknown* resources) = 0;       // 10
   virtual com::HRESULT LoadResources(std::int32_t country) = 0;              // 11
 };
+
+// Late binding of the two interfaces the server implements. The library's dispatch
+// identifiers are not known here; these follow the slot order.
+inline constexpr auto kQorResourceTable = com::dispatch_table<QorResource>(
+    com::property<&QorResource::get_FontName>("FontName", 1),
+    com::property<&QorResource::get_FontSize>("FontSize", 2),
+    com::property<&QorResource::get_CodePage>("CodePage", 3),
+    com::method<&QorResource::LoadResString>("LoadResString", 4),
+    com::method<&QorResource::LoadResPicture>("LoadResPicture", 5),
+    com::method<&QorResource::LoadResData>("LoadResData", 6),
+    com::method<&QorResource::Mask>("Mask", 7),
+    com::property<&QorResource::get_Language>("Language", 8),
+    com::property<&QorResource::get_CountryCode>("CountryCode", 9),
+    com::property<&QorResource::get_PrimaryLanguageID>("PrimaryLanguageID", 10),
+    com::property<&QorResource::get_SecondaryLanguageID>("SecondaryLanguageID", 11),
+    com::property<&QorResource::get_Version>("Version", 12),
+    com::property<&QorResource::get_HelpfileName>("HelpfileName", 13));
+
+inline constexpr auto kQorResourceClientTable = com::dispatch_table<QorResourceClient>(
+    com::property<&QorResourceClient::get_CategoryId>("CategoryId", 1),
+    com::property<&QorResourceClient::get_CountryCode>("CountryCode", 2),
+    com::property<&QorResourceClient::get_Resources>("Resources", 3),
+    com::property_putref<&QorResourceClient::putref_Resources>("Resources", 3),
+    com::method<&QorResourceClient::LoadResources>("LoadResources", 4));
 
 }  // namespace server
