@@ -1,0 +1,21 @@
+// Publishing a failure of the component: the text, the component's source and help file,
+// and the operation's help context and interface.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "com/hresult.h"
+#include "gpib/io_ids.h"
+#include "operations.h"
+#include "outcome.h"
+
+namespace gpib {
+
+inline constexpr std::string_view kSource = io::kQorNI488ProgIDVersioned;
+
+com::HRESULT report(Op op, com::HRESULT hr, std::string text);
+// Success passes through; a failure is published for op.
+com::HRESULT report(Op op, Outcome outcome);
+
+}  // namespace gpib

@@ -1,0 +1,185 @@
+#include "gpib_session.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "connect_string.h"
+#include "status_rule.h"
+#include "timeout_steps.h"
+
+namespace gpib {
+namespace {
+
+// Library options and codes the session uses.
+enum Option : int {
+  kOptPad = 0x01,
+  kOptSad = 0x02,
+  kOptAutoPoll = 0x07,
+  kOptEosRead = 0x0c,
+  kOptEosChar = 0x0f,
+  kOptTiming = 0x11,
+  kOptBoardIndex = 0x200,
+};
+constexpr int kOpenTimeoutCode = 11;  // 1 s while the descriptor is opened
+constexpr char kOpenFailed[] = "Could not open instrument.";
+
+}  // namespace
+
+GpibSession::GpibSession(std::unique_ptr<Ni488Library> library) : library_(std::move(library)) {}
+
+GpibSession::~GpibSession() {
+  // Only the device: the board may serve other sessions of this process.
+  if (connected_) library_->ibonl(ud_, 0);
+}
+
+Outcome GpibSession::check(int returned_status) {
+  last_ = library_->status();
+  last_.sta = returned_status;
+  return check_status(last_);
+}
+
+Outcome GpibSession::check_last() {
+  last_ = library_->status();
+  return check_status(last_);
+}
+
+int GpibSession::ask(int ud, int option, int fallback) {
+  int value = fallback;
+  const int sta = library_->ibask(ud, option, &value);
+  return (sta & kStaErr) ? fallback : value;
+}
+
+Outcome GpibSession::open(std::string_view connect) {
+  const ParsedConnect parsed = parse_connect_string(connect);
+  switch (parsed.kind) {
+    case ParsedConnect::Kind::Malformed:
+      return Outcome::fail(com::IO_E_FAILED, kOpenFailed);
+    case ParsedConnect::Kind::Address:
+      return open_address(parsed.address.board, parsed.address.primary, parsed.address.secondary);
+    case ParsedConnect::Kind::Name:
+      break;
+  }
+  return open_name(connect);
+}
+
+Outcome GpibSession::open_address(int board, int primary, int secondary) {
+  const int ud = library_->ibdev(board, std::max(primary, 0), std::max(secondary, 0), kOpenTimeoutCode, 1, 0);
+  if (ud < 0 || (library_->status().sta & kStaErr)) return Outcome::fail(com::IO_E_FAILED, kOpenFailed);
+  ud_ = ud;
+  board_ = board;
+  primary_ = std::max(primary, 0);
+  secondary_ = secondary;
+  board_pad_ = ask(board, kOptPad, -1);
+  return Outcome::success();
+}
+
+Outcome GpibSession::open_name(std::string_view name) {
+  const int ud = library_->ibfind(std::string(name).c_str());
+  if (ud < 0) return Outcome::fail(com::IO_E_FAILED, kOpenFailed);
+  ud_ = ud;
+  board_ = ask(ud, kOptBoardIndex, -1);
+  primary_ = ask(ud, kOptPad, -1);
+  const int sad = ask(ud, kOptSad, 0);
+  secondary_ = sad == 0 ? -1 : sad;
+  board_pad_ = board_ >= 0 ? ask(board_, kOptPad, -1) : -1;
+  return Outcome::success();
+}
+
+bool GpibSession::probe(std::string_view connect) {
+  const auto saved = std::make_tuple(ud_, board_, primary_, secondary_, board_pad_);
+  const bool opened = open(connect).ok();
+  if (opened) library_->ibonl(ud_, 0);
+  std::tie(ud_, board_, primary_, secondary_, board_pad_) = saved;
+  return opened;
+}
+
+void GpibSession::start(std::string connection_name) {
+  connection_name_ = std::move(connection_name);
+  connected_ = true;
+  board_ = ask(ud_, kOptBoardIndex, board_);
+  primary_ = ask(ud_, kOptPad, primary_);
+  // Preparing the bus is best effort: a board that refuses one of these still talks.
+  library_->SendIFC(board_);
+  library_->ibconfig(ud_, kOptAutoPoll, 1);
+  library_->ibconfig(ud_, kOptEosRead, 0);
+  library_->ibsre(ud_, 1);
+  library_->ibeot(ud_, 1);
+  library_->ibtmo(ud_, timeout_step(timeout_ms_).code);
+  // Settings made before the session would otherwise be lost on the bus.
+  apply_read_terminator();
+  library_->ibconfig(board_, kOptTiming, t1_delay_);
+}
+
+void GpibSession::close() {
+  if (!connected_) return;
+  library_->ibonl(ud_, 0);
+  library_->ibonl(board_, 0);
+  ud_ = -1;
+  board_ = -1;
+  connected_ = false;
+}
+
+void GpibSession::set_timeout(std::int32_t ms) {
+  const TimeoutStep step = timeout_step(ms);
+  timeout_ms_ = step.kept_ms;
+  if (connected_) library_->ibtmo(ud_, step.code);
+}
+
+void GpibSession::set_read_terminator(std::int16_t terminator) {
+  read_terminator_ = terminator;
+  if (connected_) apply_read_terminator();
+}
+
+void GpibSession::apply_read_terminator() {
+  if (read_terminator_ == -1) {
+    library_->ibconfig(ud_, kOptEosRead, 0);
+    return;
+  }
+  library_->ibconfig(ud_, kOptEosRead, 1);
+  library_->ibconfig(ud_, kOptEosChar, read_terminator_ & 0xFF);
+}
+
+void GpibSession::set_t1_delay(std::int32_t delay) {
+  t1_delay_ = delay;
+  if (connected_) library_->ibconfig(board_, kOptTiming, delay);
+}
+
+Outcome GpibSession::write(std::span<const std::uint8_t> bytes) {
+  return check(library_->ibwrt(ud_, bytes.data(), static_cast<long>(bytes.size())));
+}
+
+Outcome GpibSession::read(std::span<std::uint8_t> into, std::size_t* count) {
+  Outcome outcome = check(library_->ibrd(ud_, into.data(), static_cast<long>(into.size())));
+  *count = static_cast<std::size_t>(std::clamp(last_.cnt, 0, static_cast<int>(into.size())));
+  return outcome;
+}
+
+Outcome GpibSession::read_reply(std::size_t chunk, std::vector<std::uint8_t>* reply) {
+  reply->clear();
+  for (;;) {
+    if (reply->size() >= kMaxReplyBytes)
+      return Outcome::fail(com::IO_E_FAILED, "Reply exceeds the longest one accepted (256 MiB).");
+    const std::size_t want = std::min(chunk, kMaxReplyBytes - reply->size());
+    const std::size_t before = reply->size();
+    // resize grows the capacity geometrically, so the whole read stays linear.
+    reply->resize(before + want);
+    std::size_t got = 0;
+    Outcome outcome = read(std::span(reply->data() + before, want), &got);
+    reply->resize(before + got);
+    // END closes the reply even when it filled the chunk: reading on would only wait
+    // for the timeout.
+    if (!outcome.ok() || got != want || (last_.sta & kStaEnd)) return outcome;
+  }
+}
+
+Outcome GpibSession::clear_device() { return check(library_->ibclr(ud_)); }
+
+Outcome GpibSession::serial_poll(std::uint8_t* status_byte) {
+  char polled = 0;
+  Outcome outcome = check(library_->ibrsp(ud_, &polled));
+  *status_byte = static_cast<std::uint8_t>(polled);
+  return outcome;
+}
+
+}  // namespace gpib

@@ -1,0 +1,99 @@
+// GpibSession: one device session on a GPIB board through the bound library: the address,
+// the descriptor, the settings the library is told about, and raw byte I/O with the status
+// rule applied after every call. Not locked: the component serializes data movement.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ni488_library.h"
+#include "outcome.h"
+
+namespace gpib {
+
+class GpibSession {
+ public:
+  // A reply that never ends stops here rather than exhausting memory.
+  static constexpr std::size_t kMaxReplyBytes = std::size_t{256} << 20;
+  static constexpr std::string_view kNotConnected = "Not Connected";
+
+  explicit GpibSession(std::unique_ptr<Ni488Library> library);
+  // Takes an open device descriptor off line; the library is unloaded with it.
+  ~GpibSession();
+  GpibSession(const GpibSession&) = delete;
+  GpibSession& operator=(const GpibSession&) = delete;
+
+  Ni488Library& library() { return *library_; }
+  LibraryStatus last_status() const { return last_; }
+
+  // --- session ------------------------------------------------------------------
+  bool connected() const { return connected_; }
+  int descriptor() const { return ud_; }
+  const std::string& connection_name() const { return connection_name_; }
+  // Opens a descriptor for a connect string and takes over its address; the session
+  // is not started (see start).
+  Outcome open(std::string_view connect);
+  // True when the connect string opens; the descriptor is taken off line again at once.
+  bool probe(std::string_view connect);
+  // Marks the opened descriptor as the session and prepares the bus for it.
+  void start(std::string connection_name);
+  // Takes the device and its board off line; the address is forgotten.
+  void close();
+
+  // --- address and settings -------------------------------------------------------
+  int board() const { return board_; }
+  int primary() const { return primary_; }
+  int secondary() const { return secondary_; }
+  int board_pad() const { return board_pad_; }
+  void set_board(int board) { board_ = board; }
+  void set_primary(int primary) { primary_ = primary; }
+  void set_secondary(int secondary) { secondary_ = secondary; }
+  std::int32_t timeout() const { return timeout_ms_; }
+  void set_timeout(std::int32_t ms);
+  std::int16_t read_terminator() const { return read_terminator_; }
+  void set_read_terminator(std::int16_t terminator);
+  std::int32_t t1_delay() const { return t1_delay_; }
+  void set_t1_delay(std::int32_t delay);
+
+  // --- raw I/O (the status rule applied) ------------------------------------------
+  Outcome write(std::span<const std::uint8_t> bytes);
+  // Reads at most into.size() bytes; *count receives how many arrived.
+  Outcome read(std::span<std::uint8_t> into, std::size_t* count);
+  // One whole reply in chunks of chunk bytes, until END, a short chunk or an error; the
+  // bytes that arrived are kept in *reply even when the read fails.
+  Outcome read_reply(std::size_t chunk, std::vector<std::uint8_t>* reply);
+  Outcome clear_device();
+  Outcome serial_poll(std::uint8_t* status_byte);
+
+  // The status rule after a call that returned the status word, remembering it for the
+  // status bits (attention, remote, ...) that are read later.
+  Outcome check(int returned_status);
+  // The same after a call that returns nothing.
+  Outcome check_last();
+
+ private:
+  Outcome open_address(int board, int primary, int secondary);
+  Outcome open_name(std::string_view name);
+  int ask(int ud, int option, int fallback);
+  void apply_read_terminator();
+
+  std::unique_ptr<Ni488Library> library_;
+  LibraryStatus last_;
+  bool connected_ = false;
+  int ud_ = -1;
+  int board_ = -1;
+  int primary_ = -1;
+  int secondary_ = -1;
+  int board_pad_ = -1;
+  std::int32_t timeout_ms_ = 2500;
+  std::int16_t read_terminator_ = -1;
+  std::int32_t t1_delay_ = 1;
+  std::string connection_name_{kNotConnected};
+};
+
+}  // namespace gpib
