@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "com/errorinfo.h"
 #include "com/module.h"
 #include "gpib/io_ids.h"
 #include "report.h"
@@ -51,10 +52,15 @@ com::HRESULT IOManager::CreateIO(const std::string& connection_name, com::Ptr<io
   if (!route)
     return fail(com::IO_E_FAILED,
                 fmt::format("The connection name \"{}\" names no known I/O interface.", connection_name));
+  com::clear_error_info();
   auto component = factory_(route->prog_id);
-  if (!component)
-    return fail(component.hr(), fmt::format("Could not create the I/O component \"{}\" for \"{}\".", route->prog_id,
-                                            connection_name));
+  if (!component) {
+    auto text = fmt::format("Could not create the I/O component \"{}\" for \"{}\".", route->prog_id, connection_name);
+    // The component's own reason (a bus library that cannot be loaded) stays below this line.
+    if (const auto* cause = com::peek_error_info(); cause && !cause->description.empty())
+      text += "\n" + cause->description;
+    return fail(component.hr(), std::move(text));
+  }
   // The component's own description of a failed connect is what the user needs.
   if (auto hr = (*component)->Connect(com::Variant(connection_name)); com::failed(hr)) return hr;
   *io = std::move(component).value();

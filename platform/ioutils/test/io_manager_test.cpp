@@ -57,3 +57,16 @@ TEST(io_manager_test, unregistered_component_class_fails_with_its_name) {
   EXPECT_TRUE(com::failed(manager->CreateIO("GPIB0::7::INSTR", &io)));
   EXPECT_NE(com::take_error_info()->description.find("QorIONI488.GPIB"), std::string::npos);
 }
+
+TEST(io_manager_test, a_component_that_cannot_be_created_keeps_its_reason_below) {
+  auto manager = com::make<ioutils::IOManager>(
+      std::vector<ioutils::IORoute>{ioutils::default_io_routes().begin(), ioutils::default_io_routes().end()},
+      [](std::string_view) -> com::Result<com::Ptr<io::IIO>> {
+        return com::Result<com::Ptr<io::IIO>>::fail(com::report_error(com::E_FAIL, "Could not load NI-488.2 Library."));
+      });
+  com::Ptr<io::IIO> io;
+  EXPECT_EQ(manager->CreateIO("GPIB0::7::INSTR", &io), com::E_FAIL);
+  EXPECT_EQ(com::take_error_info()->description,
+            "Could not create the I/O component \"QorIONI488.GPIB\" for \"GPIB0::7::INSTR\".\n"
+            "Could not load NI-488.2 Library.");
+}
