@@ -12,11 +12,7 @@ namespace {
 
 // The component libraries zdx registers for itself when the registry does not name them.
 std::vector<zdx::SiblingLibrary> components() {
-  return {
-#ifdef ZDX_GPIB_COMPONENT_FILE
-      {ZDX_GPIB_COMPONENT_FILE, "QorIONI488.GPIB"},
-#endif
-  };
+  return {{ZDX_GPIB_COMPONENT_FILE, "QorIONI488.GPIB"}};
 }
 
 std::vector<zdx::Command> commands() { return {zdx::identify_command(), zdx::resources_command()}; }

@@ -1,5 +1,7 @@
 #include "instrument_connection.h"
 
+#include <algorithm>
+
 #include "com/variant.h"
 #include "failure.h"
 
@@ -16,7 +18,9 @@ std::vector<std::string> texts_of(const com::Variant& value) {
     if (!element) throw Failure::from_error_info(element.hr());
     auto text = element->to_text();
     if (!text) throw Failure(text.hr(), {"The server returned an option that is not text."});
-    texts.push_back(std::move(*text));
+    // The models table lists an option once per keyword record, and two records (GPIB and
+    // HPIB) share one option: a user asked which options are installed, each counts once.
+    if (std::find(texts.begin(), texts.end(), *text) == texts.end()) texts.push_back(std::move(*text));
   }
   return texts;
 }

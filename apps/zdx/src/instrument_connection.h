@@ -21,6 +21,7 @@ class InstrumentConnection {
   std::string model();
   std::string serial_number();
   std::string firmware_version();
+  // The installed options' descriptions, each once.
   std::vector<std::string> options();
 
   server::CQorConnectObject& connection() { return connection_; }

@@ -1,0 +1,27 @@
+// Runs the built zdx as a user does: a separate process with its own environment, its
+// output collected from files.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zdx::test {
+
+struct Outcome {
+  int exit_code = -1;  // -1: did not exit normally (a crash)
+  std::string out, err;
+};
+
+// Environment changes for the child: a value sets the variable, nullopt removes it.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+// Runs program with args; its stdout and stderr go to files in folder.
+Outcome run_program(const std::string& program, const std::vector<std::string>& args, const EnvChanges& env,
+                    const std::filesystem::path& folder);
+
+std::vector<std::string> lines_of(const std::string& text);
+
+}  // namespace zdx::test

@@ -1,0 +1,279 @@
+// zdx end to end: the built program, run as a separate process on the simulated bus, with
+// a registry of each test's own.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "com/registration.h"
+#include "com/registry.h"
+#include "gpib/io_ids.h"
+#include "registry_fixture.h"
+#include "zdx_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using zdx::test::EnvChanges;
+using zdx::test::lines_of;
+using zdx::test::Outcome;
+
+const fs::path kProgram = ZDX_PROGRAM;
+const fs::path kComponent = fs::weakly_canonical(kProgram.parent_path() / "../lib" / ZDX_GPIB_COMPONENT_FILE);
+
+constexpr std::string_view kTwoInstruments = R"({"boards": [{"board": 0, "pad": 0, "devices": [
+  {"pad": 7},
+  {"pad": 9, "model": "47310A", "serial": "US40020202", "firmware": "A.03.10"}]}]})";
+constexpr std::string_view kTimeoutOnIdentify = R"({"boards": [{"board": 0, "pad": 0, "devices": [
+  {"pad": 7, "faults": [{"match": "*IDN?", "kind": "timeout"}]}]}]})";
+constexpr std::string_view kUnknownKey = R"({"boards": [{"board": 0, "pad": 0, "devices": [
+  {"pad": 7, "colour": "red"}]}]})";
+
+class zdx_test : public com::test::RegistryFixture {
+ protected:
+  // Every variable zdx reads is set or removed, so the developer's own settings never leak in.
+  Outcome zdx(const std::vector<std::string>& args, EnvChanges changes = {}) {
+    EnvChanges env{{"QOR_REGISTRY", dir().string()},     {"QOR_GPIB_LIBRARY", std::nullopt},
+                   {"QOR_GPIBSIM_CONFIG", std::nullopt}, {"QOR_GPIBSIM_TRACE", std::nullopt},
+                   {"QOR_RESOURCE", std::nullopt}};
+    for (auto& [name, value] : changes) env[name] = value;
+    return zdx::test::run_program(kProgram.string(), args, env, dir());
+  }
+
+  std::string config(std::string_view name, std::string_view text) {
+    auto path = dir() / name;
+    std::ofstream(path) << text;
+    return path.string();
+  }
+
+  static fs::path registered_library() {
+    auto root = com::registry::read();
+    if (!root) return {};
+    auto info = com::find_class(*root, io::CLSID_QorNI488);
+    return info ? info->library : fs::path();
+  }
+};
+
+// Where a line stands in the text, or -1.
+long position(const std::vector<std::string>& lines, std::string_view wanted) {
+  auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.find(wanted) != l.npos; });
+  return it == lines.end() ? -1 : it - lines.begin();
+}
+
+TEST_F(zdx_test, identify_prints_the_identity_of_the_chosen_instrument) {
+  auto two = config("two.json", kTwoInstruments);
+  struct Case {
+    std::vector<std::string> args;
+    EnvChanges env;
+    std::string model, serial, firmware;
+  } cases[] = {
+      {{"--sim", "identify"}, {}, "47310B", "US40010101", "A.04.00"},
+      {{"--sim", "--sim-config", two, "identify", "-r", "GPIB0::9::INSTR"}, {}, "47310A", "US40020202", "A.03.10"},
+      {{"--sim", "identify"}, {{"QOR_GPIBSIM_CONFIG", two}, {"QOR_RESOURCE", "GPIB0::9::INSTR"}}, "47310A",
+       "US40020202", "A.03.10"},
+      {{"--sim", "identify", "--resource=GPIB0::7::INSTR", "--timeout", "2000", "--detect-device-errors"},
+       {{"QOR_GPIBSIM_CONFIG", two}, {"QOR_RESOURCE", "GPIB0::9::INSTR"}}, "47310B", "US40010101", "A.04.00"},
+  };
+  for (const auto& c : cases) {
+    auto run = zdx(c.args, c.env);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    auto lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[0], "Manufacturer: Corvane Technologies");
+    EXPECT_EQ(lines[1], "Model: " + c.model);
+    EXPECT_EQ(lines[2], "Serial number: " + c.serial);
+    EXPECT_EQ(lines[3], "Firmware version: " + c.firmware);
+    EXPECT_TRUE(lines[4].starts_with("Options:")) << lines[4];
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(zdx_test, identify_json_holds_every_field) {
+  auto run = zdx({"--sim", "--json", "identify"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  auto object = json::parse(run.out);
+  EXPECT_EQ(object["command"], "identify");
+  EXPECT_EQ(object["resource"], "GPIB0::7::INSTR");
+  EXPECT_EQ(object["manufacturer"], "Corvane Technologies");
+  EXPECT_EQ(object["model"], "47310B");
+  EXPECT_EQ(object["serial_number"], "US40010101");
+  EXPECT_EQ(object["firmware_version"], "A.04.00");
+  EXPECT_TRUE(object["options"].is_array());
+}
+
+TEST_F(zdx_test, resources_lists_every_listening_instrument) {
+  auto two = config("two.json", kTwoInstruments);
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--sim", "--sim-config", two, "resources"}, "GPIB0::7::INSTR\nGPIB0::9::INSTR\n"},
+      {{"--sim", "--sim-config", two, "resources", "GPIB0"}, "GPIB0::7::INSTR\nGPIB0::9::INSTR\n"},
+      {{"--sim", "resources"}, "GPIB0::7::INSTR\n"},
+      {{"--sim", "resources", "ASRL*"}, ""},
+  };
+  for (const auto& c : cases) {
+    auto run = zdx(c.args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+  auto run = zdx({"--sim", "--sim-config", two, "--json", "resources"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  auto object = json::parse(run.out);
+  EXPECT_EQ(object["command"], "resources");
+  EXPECT_EQ(object["expression"], "GPIB*");
+  EXPECT_EQ(object["resources"], json::array({"GPIB0::7::INSTR", "GPIB0::9::INSTR"}));
+}
+
+TEST_F(zdx_test, failures_exit_1_with_the_layered_description) {
+  auto timeout = config("timeout.json", kTimeoutOnIdentify);
+  auto nowhere = (dir() / "no-such-libgpib.so").string();
+  struct Case {
+    std::vector<std::string> args;
+    EnvChanges env;
+    std::string code, outer, inner;
+  } cases[] = {
+      {{"--sim", "-r", "GPIB12::3", "identify"}, {}, "", "CQorConnectObject::CreateIO method failed.",
+       "Bad Connect String"},
+      {{"identify"}, {{"QOR_GPIB_LIBRARY", nowhere}}, "", "CQorConnectObject::CreateIO method failed.",
+       "Could not load NI-488.2 Library."},
+      {{"--sim", "--sim-config", timeout, "--timeout", "300", "identify"}, {}, "0x80040501",
+       "CQorConnectObject::ConnectInstrument method failed.", "The attempted instrument connection failed."},
+      {{"--sim", "resources", "GPIBX"}, {}, "0x80040503", "Incorrect GPIB expression, must be in form of \"GPIB[0-9][*]\".",
+       ""},
+  };
+  for (const auto& c : cases) {
+    auto run = zdx(c.args, c.env);
+    SCOPED_TRACE(c.outer);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    auto lines = lines_of(run.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("failed with 0x8"), std::string::npos) << run.err;
+    EXPECT_NE(lines[0].find(c.code), std::string::npos) << run.err;
+    EXPECT_EQ(position(lines, c.outer), 1) << run.err;
+    if (!c.inner.empty()) {
+      EXPECT_GT(position(lines, c.inner), 1) << run.err;
+    }
+  }
+}
+
+TEST_F(zdx_test, a_missing_bus_library_suggests_the_simulated_bus) {
+  auto run = zdx({"identify"}, {{"QOR_GPIB_LIBRARY", (dir() / "none.so").string()}});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("--sim"), std::string::npos) << run.err;
+}
+
+TEST_F(zdx_test, json_failure_is_one_object_with_code_and_description) {
+  auto run = zdx({"--sim", "--json", "-r", "GPIB12::3", "identify"});
+  EXPECT_EQ(run.exit_code, 1);
+  auto object = json::parse(run.out);
+  EXPECT_EQ(object["command"], "identify");
+  EXPECT_TRUE(object["error"]["code"].get<std::string>().starts_with("0x8"));
+  auto description = object["error"]["description"];
+  ASSERT_TRUE(description.is_array());
+  ASSERT_GE(description.size(), 2u);
+  EXPECT_EQ(description[0], "CQorConnectObject::CreateIO method failed.");
+  EXPECT_FALSE(run.err.empty());
+}
+
+TEST_F(zdx_test, usage_errors_exit_2_with_the_usage_line) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate"}, "unknown command \"frobnicate\""},
+      {{"identify", "--frobnicate"}, "unknown option --frobnicate"},
+      {{"identify", "-x"}, "unknown option -x"},
+      {{"identify", "--timeout", "soon"}, "--timeout needs a whole number"},
+      {{"identify", "--timeout", "-5"}, "--timeout needs a whole number"},
+      {{"identify", "--timeout", "99999999999"}, "--timeout needs a whole number"},
+      {{"identify", "--timeout"}, "option --timeout needs a value (MS)"},
+      {{"identify", "-r"}, "option -r needs a value (NAME)"},
+      {{"identify", "--sim=yes"}, "option --sim takes no value"},
+      {{"identify", "extra"}, "unexpected argument \"extra\""},
+      {{"resources", "GPIB0", "GPIB1"}, "unexpected argument \"GPIB1\""},
+      {{"resources", "-r", "GPIB0::7::INSTR"}, "option --resource does not apply to resources"},
+      {{"identify", "--sim-config", "bus.json"}, "add --sim"},
+  };
+  for (const auto& c : cases) {
+    auto run = zdx(c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("usage: zdx"), std::string::npos) << run.err;
+  }
+  auto run = zdx({"--json", "identify", "--timeout", "soon"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(json::parse(run.out)["error"]["usage"].get<std::string>().find("--timeout"), std::string::npos);
+}
+
+TEST_F(zdx_test, help_and_version_need_no_instrument) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string wanted;
+  } cases[] = {
+      {{"--version"}, "zdx 0."},
+      {{"--help"}, "resources"},
+      {{"-h"}, "identify"},
+      {{"identify", "--help"}, "--detect-device-errors"},
+      {{"resources", "-h"}, "[EXPR]"},
+  };
+  for (const auto& c : cases) {
+    auto run = zdx(c.args, {{"QOR_GPIB_LIBRARY", "/nowhere"}});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find(c.wanted), std::string::npos) << run.out;
+  }
+}
+
+TEST_F(zdx_test, a_bad_simulator_configuration_is_reported_before_connecting) {
+  auto bad = config("bad.json", kUnknownKey);
+  for (const auto& env : {EnvChanges{}, EnvChanges{{"QOR_GPIBSIM_CONFIG", bad}}}) {
+    std::vector<std::string> args{"--sim", "identify"};
+    if (env.empty()) args = {"--sim", "--sim-config", bad, "identify"};
+    auto run = zdx(args, env);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(bad), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("boards[0].devices[0]"), std::string::npos) << run.err;
+  }
+  auto missing = zdx({"--sim", "--sim-config", (dir() / "absent.json").string(), "resources"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.err.find("absent.json"), std::string::npos) << missing.err;
+}
+
+TEST_F(zdx_test, registers_its_component_when_missing_or_stale) {
+  ASSERT_EQ(registered_library(), fs::path());
+  ASSERT_EQ(zdx({"--sim", "resources"}).exit_code, 0);
+  EXPECT_EQ(registered_library(), kComponent);
+
+  // A registration left by another build: the class at a library that is not ours.
+  com::ClassRegistration stale{io::CLSID_QorNI488, std::string(io::kQorNI488ProgIDVersioned),
+                               std::string(io::kQorNI488ProgID), "stale", "/nowhere/libqorni488.so"};
+  ASSERT_EQ(com::registry::update([&](com::registry::Key& root) { return com::register_class(root, stale); }),
+            com::S_OK);
+  auto run = zdx({"--sim", "identify"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(registered_library(), kComponent);
+
+  // Registered where it should be: the registry is only read.
+  auto written = fs::last_write_time(registry_file());
+  ASSERT_EQ(zdx({"--sim", "resources"}).exit_code, 0);
+  EXPECT_EQ(fs::last_write_time(registry_file()), written);
+}
+
+TEST_F(zdx_test, without_QOR_REGISTRY_it_keeps_a_registry_of_its_own) {
+  auto home = dir() / "home", data = dir() / "data";
+  auto run = zdx({"--sim", "resources"},
+                 {{"QOR_REGISTRY", std::nullopt}, {"HOME", home.string()}, {"XDG_DATA_HOME", data.string()}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(kProgram.parent_path() / "../registry/classes.json"));
+  EXPECT_FALSE(fs::exists(home));
+  EXPECT_FALSE(fs::exists(data));
+}
+
+}  // namespace
