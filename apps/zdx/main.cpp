@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "src/cli.h"
-#include "src/command_table.h"
-#include "src/identify_command.h"
-#include "src/resources_command.h"
+#include "cli.h"
+#include "command_table.h"
+#include "identify_command.h"
+#include "resources_command.h"
 
 namespace {
 
@@ -23,5 +23,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
   auto siblings = components();
   zdx::Installation installation{siblings, ZDX_GPIBSIM_FILE, ZDX_VERSION};
-  return zdx::Cli(zdx::CommandTable(commands()), installation, stdout, stderr).run(words);
+  try {
+    return zdx::Cli(zdx::CommandTable(commands()), installation, stdout, stderr).run(words);
+  } catch (...) {
+    // Only writing the report itself can end here (a closed output, say): nothing is left
+    // to tell, but the status still says it failed.
+    return zdx::kFailure;
+  }
 }

@@ -25,7 +25,7 @@ struct Hint {
 // Failures whose cure is not in their description.
 constexpr Hint kHints[] = {
     {"Could not load NI-488.2 Library.",
-     "hint: no NI-488.2 library was found (QOR_GPIB_LIBRARY, else libgpib.so.0); "
+     "no NI-488.2 library was found (QOR_GPIB_LIBRARY, else libgpib.so.0); "
      "run with --sim to use the simulated bus built with zdx."},
 };
 

@@ -50,7 +50,7 @@ void Output::failure(const Failure& failure) {
   lines_.clear();
   fmt::print(err_, "{}: failed with {}\n", program(command_), com::hresult_text(failure.hr()));
   for (const auto& line : failure.lines()) fmt::print(err_, "  {}\n", line);
-  if (failure.hint()) fmt::print(err_, "{}\n", *failure.hint());
+  if (failure.hint()) fmt::print(err_, "hint: {}\n", *failure.hint());
   std::fflush(err_);
   if (!json_) return;
   nlohmann::ordered_json error{{"code", failure.code()}, {"description", failure.lines()}};
