@@ -106,14 +106,19 @@ bool Key::erase(std::string_view value_name) {
   return true;
 }
 
+// Plain loops rather than views: clang 14 cannot instantiate libstdc++ 12's range views.
 std::vector<std::string> Key::subkey_names() const {
-  auto names = subkeys_ | std::views::transform(&Key::name_);
-  return {names.begin(), names.end()};
+  std::vector<std::string> names;
+  names.reserve(subkeys_.size());
+  for (const auto& k : subkeys_) names.push_back(k.name_);
+  return names;
 }
 
 std::vector<std::string> Key::value_names() const {
-  auto names = values_ | std::views::transform([](const auto& v) { return v.first; });
-  return {names.begin(), names.end()};
+  std::vector<std::string> names;
+  names.reserve(values_.size());
+  for (const auto& v : values_) names.push_back(v.first);
+  return names;
 }
 
 }  // namespace com::registry
