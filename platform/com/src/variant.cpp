@@ -69,6 +69,37 @@ bool iequals(std::string_view a, std::string_view b) {
          });
 }
 
+// The power of ten of the first significant digit of an unsigned number already checked
+// to be digits[.digits][e[+|-]digits]; it tells a number too large for a double from one
+// too small, whatever leading zeros or fraction digits it is written with ("0.5e309").
+long long decimal_exponent(std::string_view s) {
+  constexpr long long kLimit = 1'000'000;  // far beyond any double, and no overflow here
+  long long integer_digits = 0, lead = 0, position = 0;
+  bool fraction = false, found = false;
+  std::size_t i = 0;
+  for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+    if (s[i] == '.') {
+      fraction = true;
+      continue;
+    }
+    if (!fraction) ++integer_digits;
+    if (!found && s[i] != '0') {
+      found = true;
+      lead = position;
+    }
+    ++position;
+  }
+  if (!found) return 0;
+  long long exponent = 0;
+  if (i < s.size()) {
+    bool negative = s[i + 1] == '-';
+    for (std::size_t j = i + 1; j < s.size(); ++j)
+      if (std::isdigit(static_cast<unsigned char>(s[j]))) exponent = std::min(kLimit, exponent * 10 + (s[j] - '0'));
+    if (negative) exponent = -exponent;
+  }
+  return integer_digits - 1 - lead + exponent;
+}
+
 // Doubles to integers: round half to even, then the range of the target.
 template <class Int>
 Result<Int> round_to(double v) {
@@ -135,11 +166,7 @@ Result<double> parse_number(std::string_view text) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec == std::errc::result_out_of_range) {
     // Underflow is a zero; overflow is an error.
-    bool tiny = false;
-    for (std::size_t k = 0; k < s.size() && (s[k] == '0' || s[k] == '.'); ++k) tiny = true;
-    auto epos = s.find_first_of("eE");
-    if (epos != std::string_view::npos && s.substr(epos + 1).starts_with('-')) tiny = true;
-    if (!tiny) return Result<double>::fail(DISP_E_OVERFLOW);
+    if (decimal_exponent(s) >= 0) return Result<double>::fail(DISP_E_OVERFLOW);
     v = 0;
   } else if (ec != std::errc() || end != s.data() + s.size()) {
     return Result<double>::fail(DISP_E_TYPEMISMATCH);
@@ -240,9 +267,14 @@ Result<Date> parse_date(std::string_view text) {
 
 Variant::Variant(SafeArray a) : v_(detail::Boxed<SafeArray>(std::move(a))) {}
 Variant::Variant(const Variant&) = default;
-Variant::Variant(Variant&&) noexcept = default;
+// A moved-from variant is Empty, never a box without contents that a later copy or read
+// would dereference.
+Variant::Variant(Variant&& o) noexcept : v_(std::exchange(o.v_, Storage{})) {}
 Variant& Variant::operator=(const Variant&) = default;
-Variant& Variant::operator=(Variant&&) noexcept = default;
+Variant& Variant::operator=(Variant&& o) noexcept {
+  if (this != &o) v_ = std::exchange(o.v_, Storage{});
+  return *this;
+}
 Variant::~Variant() = default;
 
 VarType Variant::type() const {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -25,6 +26,9 @@ TEST(variant_test, text_to_number_follows_automation_rules) {
       {"inf", com::DISP_E_TYPEMISMATCH, 0}, {"nan", com::DISP_E_TYPEMISMATCH, 0},
       {"0x10", com::DISP_E_TYPEMISMATCH, 0}, {"1 2", com::DISP_E_TYPEMISMATCH, 0},
       {"1e999", com::DISP_E_OVERFLOW, 0},    {"1e-999", com::S_OK, 0},
+      // Leading zeros and fraction digits do not make a huge number small, nor the reverse.
+      {"0.5e309", com::DISP_E_OVERFLOW, 0},  {"-01e400", com::DISP_E_OVERFLOW, 0},
+      {"1000e-330", com::S_OK, 0},           {"0.0e999", com::S_OK, 0},
   };
   for (const auto& c : cases) {
     auto r = Variant(c.text).to_r8();
@@ -75,6 +79,8 @@ TEST(variant_test, booleans_are_minus_one_and_zero) {
   EXPECT_FALSE(com::is_true(static_cast<com::VariantBool>(1)));  // only exactly -1 counts as true
   EXPECT_EQ(Variant(com::VARIANT_TRUE).type(), VarType::Bool);
   EXPECT_EQ(Variant(" 0 ").to_variant_bool().value(), com::VARIANT_FALSE);
+  EXPECT_EQ(Variant(std::int16_t{-1}).to_variant_bool().value(), com::VARIANT_TRUE);
+  EXPECT_EQ(Variant(com::VARIANT_TRUE).change_type(VarType::I2).value(), Variant(std::int16_t{-1}));
 }
 
 TEST(variant_test, numbers_format_with_fifteen_significant_digits) {
@@ -139,6 +145,25 @@ TEST(variant_test, copies_are_deep_and_equal) {
   EXPECT_EQ(Variant("a"), Variant(std::string("a")));
   EXPECT_NE(Variant(std::int16_t{1}), Variant(std::int32_t{1}));  // equal values of other types differ
   EXPECT_LE(sizeof(Variant), 16u);
+}
+
+TEST(variant_test, text_copies_own_their_bytes_and_moves_leave_empty) {
+  auto text = std::make_unique<Variant>(std::string(1000, 'x'));
+  Variant copy = *text;
+  text.reset();
+  EXPECT_EQ(*copy.text_if(), std::string(1000, 'x'));
+
+  // A moved-from variant is Empty, and copying or reading it is safe.
+  for (Variant source : {Variant("t"), Variant(com::SafeArray::vector(VarType::Bstr, 3))}) {
+    Variant moved(std::move(source));
+    EXPECT_TRUE(source.is_empty());
+    Variant again = source;
+    EXPECT_TRUE(again.is_empty());
+    Variant assigned;
+    assigned = std::move(moved);
+    EXPECT_TRUE(moved.is_empty());
+    EXPECT_FALSE(assigned.is_empty());
+  }
 }
 
 TEST(safearray_test, two_dimensions_with_lower_bounds) {
