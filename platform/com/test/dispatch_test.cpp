@@ -28,6 +28,8 @@ struct IProbe : com::IDispatch {
   virtual HRESULT Attach(IProbe* other, com::Ptr<IProbe>* previous) = 0;
   virtual HRESULT Fail(std::int32_t how) = 0;
   virtual HRESULT Describe(std::int16_t a, std::uint8_t b, float c, bool d, com::Date e, std::string* text) = 0;
+  virtual HRESULT get_Partner(IProbe** partner) = 0;
+  virtual HRESULT putref_Partner(IProbe* partner) = 0;
 };
 
 struct IExtra : com::IDispatch {
@@ -45,7 +47,9 @@ inline constexpr auto kProbeTable = com::dispatch_table<IProbe>(
     com::property<&IProbe::get_Enabled, &IProbe::put_Enabled>("Enabled", 6),
     com::method<&IProbe::Attach>("Attach", 7),
     com::method<&IProbe::Fail>("Fail", 8),
-    com::method<&IProbe::Describe>("Describe", 9));
+    com::method<&IProbe::Describe>("Describe", 9),
+    com::property<&IProbe::get_Partner>("Partner", 10),
+    com::property_putref<&IProbe::putref_Partner>("Partner", 10));
 
 constexpr HRESULT kDeviceError = com::IO_E_FAILED;
 
@@ -99,6 +103,14 @@ class Probe : public com::DispatchObject<kProbeTable, IExtra> {
   HRESULT Describe(std::int16_t a, std::uint8_t b, float c, bool d, com::Date e, std::string* text) override {
     *text = std::to_string(a) + "|" + std::to_string(b) + "|" + std::to_string(c) + "|" + (d ? "T" : "F") + "|" +
             std::to_string(e.value);
+    return com::S_OK;
+  }
+  HRESULT get_Partner(IProbe** partner) override {
+    *partner = com::Ptr<IProbe>(attached).detach();
+    return com::S_OK;
+  }
+  HRESULT putref_Partner(IProbe* partner) override {
+    attached = com::Ptr<IProbe>(partner);
     return com::S_OK;
   }
   HRESULT Ping(std::int32_t* pong) override {
@@ -286,6 +298,19 @@ TEST_F(dispatch_test, object_argument_and_object_result) {
   ASSERT_EQ(call(disp, 7, com::DISPATCH_METHOD, args, &result), com::S_OK);
   EXPECT_FALSE(probe->attached);
   EXPECT_EQ(result.to_dispatch()->get(), other_disp.get());
+}
+
+TEST_F(dispatch_test, object_property_is_set_by_reference_only) {
+  auto other = com::make<Probe>();
+  com::Ptr<com::IDispatch> other_disp(static_cast<IProbe*>(other.get()));
+  std::vector<Variant> args{Variant(other_disp)};
+  ASSERT_EQ(call(disp, 10, com::DISPATCH_PROPERTYPUTREF, args, nullptr), com::S_OK);
+  EXPECT_EQ(probe->attached.get(), static_cast<IProbe*>(other.get()));
+  auto partner = com::get_property(disp, "partner");
+  ASSERT_TRUE(partner);
+  EXPECT_EQ(partner->to_dispatch()->get(), other_disp.get());
+  // A plain put of the same member is not offered.
+  EXPECT_EQ(call(disp, 10, com::DISPATCH_PROPERTYPUT, args, nullptr), com::DISP_E_MEMBERNOTFOUND);
 }
 
 TEST_F(dispatch_test, member_failure_passes_through_with_its_error_info) {
