@@ -112,6 +112,20 @@ TEST_F(registry_test, a_damaged_file_is_an_error_and_is_left_alone) {
   }
 }
 
+TEST_F(registry_test, a_registry_file_that_cannot_be_read_is_an_error_and_is_left_alone) {
+  fs::create_directory(registry_file());  // a folder where the file belongs: never readable
+  EXPECT_EQ(com::registry::read().hr(), com::REGDB_E_READREGDB);
+  auto info = com::take_error_info();
+  ASSERT_TRUE(info);
+  EXPECT_NE(info->description.find(registry_file().string()), std::string::npos) << info->description;
+  EXPECT_EQ(com::registry::update([](Key& root) {
+              root.create("Lost");
+              return com::S_OK;
+            }),
+            com::REGDB_E_READREGDB);
+  EXPECT_TRUE(fs::is_directory(registry_file()));
+}
+
 TEST_F(registry_test, a_folder_that_cannot_be_made_is_an_error) {
   spit(dir() / "plain-file", "x");
   setenv("QOR_REGISTRY", (dir() / "plain-file" / "sub").c_str(), 1);
