@@ -128,10 +128,12 @@ Date::Civil Date::to_civil() const {
   double frac = std::fabs(value - day_part);
   auto seconds = static_cast<std::int64_t>(std::llround(frac * 86400.0));
   auto day = static_cast<std::int64_t>(day_part);
-  if (seconds >= 86400) {  // rounding reached midnight of the next calendar day
+  // Rounding reached midnight of the next calendar day. The time of day runs forward on
+  // every day, also before day 0, so the next day is always one more (-1.9999999 is
+  // 1899-12-29 23:59:59.99, hence 1899-12-30 00:00:00).
+  if (seconds >= 86400) {
     seconds -= 86400;
-    day += day >= 0 ? 1 : -1;
-    if (day == 0 && value < 0) day = 1;  // -0.99999 → day 0 plus a full day
+    ++day;
   }
   Ymd ymd = civil_from_days(day + kEpoch);
   return Civil{static_cast<int>(ymd.y), static_cast<int>(ymd.m), static_cast<int>(ymd.d),

@@ -98,6 +98,14 @@ TEST(variant_test, ole_dates_convert_and_round_trip_to_the_second) {
   EXPECT_EQ(com::Date{0}.to_civil(), (com::Date::Civil{1899, 12, 30, 0, 0, 0}));
   EXPECT_EQ(com::Date{-1.25}.to_civil(), (com::Date::Civil{1899, 12, 29, 6, 0, 0}));
   EXPECT_EQ(com::Date{2.75}.to_civil(), (com::Date::Civil{1900, 1, 1, 18, 0, 0}));
+  // Times that round up to midnight move to the next calendar day, on either side of day 0.
+  struct Rounded {
+    double value;
+    com::Date::Civil civil;
+  };
+  for (const auto& r : {Rounded{2.9999999, {1900, 1, 2, 0, 0, 0}}, Rounded{-0.9999999, {1899, 12, 31, 0, 0, 0}},
+                        Rounded{-1.9999999, {1899, 12, 30, 0, 0, 0}}, Rounded{-2.9999999, {1899, 12, 29, 0, 0, 0}}})
+    EXPECT_EQ(com::Date{r.value}.to_civil(), r.civil) << r.value;
   const com::Date::Civil when{2002, 9, 30, 23, 5, 9};
   auto d = com::Date::from_civil(when);
   ASSERT_TRUE(d);
