@@ -74,8 +74,9 @@ Outcome GpibBusControl::trigger() {
 Outcome GpibBusControl::flush_service_requests() {
   for (int polls = 0; polls < kMaxFlushPolls; ++polls) {
     std::uint8_t status_byte = 0;
-    if (Outcome polled = session_.serial_poll(&status_byte); !polled.ok()) return polled;
-    if (!(session_.last_status().sta & kStaRqs)) return Outcome::success();
+    LibraryStatus status;
+    if (Outcome polled = session_.serial_poll(&status_byte, &status); !polled.ok()) return polled;
+    if (!(status.sta & kStaRqs)) return Outcome::success();
   }
   return Outcome::fail(com::IO_E_FAILED, std::string(error_text(16)));
 }
@@ -186,10 +187,9 @@ Outcome GpibBusControl::list_listeners(int board, std::vector<std::string>* name
   for (int pad = 0; pad <= kMaxPad; ++pad) {
     if (pad == own_pad) continue;
     short listener = 0;
-    Outcome asked = session_.check(lib.ibln(ud, pad, 0, &listener));
-    if (!asked.ok()) {
-      const int err = session_.last_status().err;
-      if (err != kErrNoListener && err != kErrBus) return asked;
+    const LibraryStatus status = session_.take_status(lib.ibln(ud, pad, 0, &listener));
+    if (Outcome asked = check_status(status); !asked.ok()) {
+      if (status.err != kErrNoListener && status.err != kErrBus) return asked;
       if (!found_any) names->push_back(fmt::format("GPIB{}", board));
       return Outcome::success();
     }

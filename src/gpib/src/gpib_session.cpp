@@ -33,16 +33,24 @@ GpibSession::~GpibSession() {
   if (connected_) library_->ibonl(ud_, 0);
 }
 
-Outcome GpibSession::check(int returned_status) {
-  last_ = library_->status();
-  last_.sta = returned_status;
-  return check_status(last_);
+LibraryStatus GpibSession::take_status(int returned_status) {
+  LibraryStatus status = library_->status();
+  status.sta = returned_status;
+  std::lock_guard guard(last_lock_);
+  last_ = status;
+  return status;
 }
 
-Outcome GpibSession::check_last() {
-  last_ = library_->status();
-  return check_status(last_);
+LibraryStatus GpibSession::take_status() { return take_status(library_->status().sta); }
+
+LibraryStatus GpibSession::last_status() const {
+  std::lock_guard guard(last_lock_);
+  return last_;
 }
+
+Outcome GpibSession::check(int returned_status) { return check_status(take_status(returned_status)); }
+
+Outcome GpibSession::check_last() { return check_status(take_status()); }
 
 int GpibSession::ask(int ud, int option, int fallback) {
   int value = fallback;
@@ -149,37 +157,41 @@ Outcome GpibSession::write(std::span<const std::uint8_t> bytes) {
   return check(library_->ibwrt(ud_, bytes.data(), static_cast<long>(bytes.size())));
 }
 
-Outcome GpibSession::read(std::span<std::uint8_t> into, std::size_t* count) {
-  Outcome outcome = check(library_->ibrd(ud_, into.data(), static_cast<long>(into.size())));
-  *count = static_cast<std::size_t>(std::clamp(last_.cnt, 0, static_cast<int>(into.size())));
-  return outcome;
+Outcome GpibSession::read(std::span<std::uint8_t> into, std::size_t* count, LibraryStatus* seen) {
+  const LibraryStatus status = take_status(library_->ibrd(ud_, into.data(), static_cast<long>(into.size())));
+  // The library's count is trusted no further than the buffer it was given.
+  *count = static_cast<std::size_t>(std::clamp<long>(status.cnt, 0, static_cast<long>(into.size())));
+  if (seen) *seen = status;
+  return check_status(status);
 }
 
-Outcome GpibSession::read_reply(std::size_t chunk, std::vector<std::uint8_t>* reply) {
+Outcome GpibSession::read_reply(std::size_t chunk, std::vector<std::uint8_t>* reply, std::size_t limit) {
   reply->clear();
   for (;;) {
-    if (reply->size() >= kMaxReplyBytes)
+    if (reply->size() >= limit)
       return Outcome::fail(com::IO_E_FAILED, "Reply exceeds the longest one accepted (256 MiB).");
-    const std::size_t want = std::min(chunk, kMaxReplyBytes - reply->size());
+    const std::size_t want = std::min(chunk, limit - reply->size());
     const std::size_t before = reply->size();
     // resize grows the capacity geometrically, so the whole read stays linear.
     reply->resize(before + want);
     std::size_t got = 0;
-    Outcome outcome = read(std::span(reply->data() + before, want), &got);
+    LibraryStatus status;
+    Outcome outcome = read(std::span(reply->data() + before, want), &got, &status);
     reply->resize(before + got);
     // END closes the reply even when it filled the chunk: reading on would only wait
     // for the timeout.
-    if (!outcome.ok() || got != want || (last_.sta & kStaEnd)) return outcome;
+    if (!outcome.ok() || got != want || (status.sta & kStaEnd)) return outcome;
   }
 }
 
 Outcome GpibSession::clear_device() { return check(library_->ibclr(ud_)); }
 
-Outcome GpibSession::serial_poll(std::uint8_t* status_byte) {
+Outcome GpibSession::serial_poll(std::uint8_t* status_byte, LibraryStatus* seen) {
   char polled = 0;
-  Outcome outcome = check(library_->ibrsp(ud_, &polled));
+  const LibraryStatus status = take_status(library_->ibrsp(ud_, &polled));
   *status_byte = static_cast<std::uint8_t>(polled);
-  return outcome;
+  if (seen) *seen = status;
+  return check_status(status);
 }
 
 }  // namespace gpib

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,7 +30,9 @@ class GpibSession {
   GpibSession& operator=(const GpibSession&) = delete;
 
   Ni488Library& library() { return *library_; }
-  LibraryStatus last_status() const { return last_; }
+  // The status word of the session's last call, for the status bits (attention, remote,
+  // ...) that are read later, possibly on another thread.
+  LibraryStatus last_status() const;
 
   // --- session ------------------------------------------------------------------
   bool connected() const { return connected_; }
@@ -62,18 +65,22 @@ class GpibSession {
 
   // --- raw I/O (the status rule applied) ------------------------------------------
   Outcome write(std::span<const std::uint8_t> bytes);
-  // Reads at most into.size() bytes; *count receives how many arrived.
-  Outcome read(std::span<std::uint8_t> into, std::size_t* count);
+  // Reads at most into.size() bytes; *count receives how many arrived, *seen (when given)
+  // the status of the read.
+  Outcome read(std::span<std::uint8_t> into, std::size_t* count, LibraryStatus* seen = nullptr);
   // One whole reply in chunks of chunk bytes, until END, a short chunk or an error; the
-  // bytes that arrived are kept in *reply even when the read fails.
-  Outcome read_reply(std::size_t chunk, std::vector<std::uint8_t>* reply);
+  // bytes that arrived are kept in *reply even when the read fails. A reply that reaches
+  // limit bytes fails there.
+  Outcome read_reply(std::size_t chunk, std::vector<std::uint8_t>* reply, std::size_t limit = kMaxReplyBytes);
   Outcome clear_device();
-  Outcome serial_poll(std::uint8_t* status_byte);
+  Outcome serial_poll(std::uint8_t* status_byte, LibraryStatus* seen = nullptr);
 
-  // The status rule after a call that returned the status word, remembering it for the
-  // status bits (attention, remote, ...) that are read later.
+  // The status of the call just made (the returned status word, when the call returns
+  // one), remembered as the last status.
+  LibraryStatus take_status(int returned_status);
+  LibraryStatus take_status();
+  // The status rule over take_status.
   Outcome check(int returned_status);
-  // The same after a call that returns nothing.
   Outcome check_last();
 
  private:
@@ -83,6 +90,8 @@ class GpibSession {
   void apply_read_terminator();
 
   std::unique_ptr<Ni488Library> library_;
+  // Unlocked operations (status bits, bus control) run beside the locked data movement.
+  mutable std::mutex last_lock_;
   LibraryStatus last_;
   bool connected_ = false;
   int ud_ = -1;

@@ -55,10 +55,16 @@ bool Ni488Library::bind_status(std::string* missing) {
   }};
   for (const auto& row : kRows) {
     StatusSource& source = this->*row.source;
-    void* variable = library_.symbol(row.variable);
-    if (!variable) variable = library_.symbol(row.linux_variable);
-    source.variable = static_cast<const int*>(variable);
-    if (!variable) source.function = reinterpret_cast<int (*)()>(library_.symbol(row.linux_function));
+    // The variables hold the last call of any thread in the process; the functions the
+    // calling thread's own. Every status is read right after the call on the thread that
+    // made it, so the functions give the true status of that call even when other
+    // components of the process use the bus at the same time.
+    source.function = reinterpret_cast<int (*)()>(library_.symbol(row.linux_function));
+    if (!source.function) {
+      void* variable = library_.symbol(row.variable);
+      if (!variable) variable = library_.symbol(row.linux_variable);
+      source.variable = static_cast<const int*>(variable);
+    }
     if (!source.variable && !source.function) {
       *missing = row.variable;
       return false;

@@ -74,11 +74,12 @@ class Ni488Library {
   void (*TriggerList)(int board, const Addr* addresses) = nullptr;
 
  private:
-  // One status value: the library's variable, or, in the Linux spelling, a function.
+  // One status value: the calling thread's own through the library's function where it
+  // exports one, else the library's process-wide variable.
   struct StatusSource {
     const int* variable = nullptr;
     int (*function)() = nullptr;
-    int read() const { return variable ? *static_cast<const volatile int*>(variable) : function(); }
+    int read() const { return function ? function() : *static_cast<const volatile int*>(variable); }
   };
 
   explicit Ni488Library(com::SharedLibrary library) : library_(std::move(library)) {}
