@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <unistd.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,7 +39,7 @@ class GpibsimFixture : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           ("qor-ni488-" + std::to_string(::getpid()) + "-" + info->name());
+           ("qor-ni488-" + std::to_string(std::random_device{}()) + "-" + info->name());
     std::filesystem::create_directories(dir_);
     setenv("QOR_GPIB_LIBRARY", GPIBSIM_LIBRARY, 1);
     // Held for the whole test, so that the bus lives on between components.

@@ -72,6 +72,9 @@ TEST_F(qor_ni488_bus_test, trigger_devices_takes_an_address_list_ended_by_minus_
   auto& io = connected();
   EXPECT_EQ(io.TriggerDevices(addresses({5, 7, -1})), com::S_OK);
   EXPECT_EQ(io.TriggerDevices(com::Variant()), com::S_OK);
+  // The list reaches the library as given: an address no bus has is refused by it.
+  expect_failure(io.TriggerDevices(addresses({5, 40, -1})),
+                 {com::IO_E_FAILED, "Invalid argument to function call", 122}, io::IID_IIOGpib);
   expect_failure(io.TriggerDevices(addresses({5, 7})),
                  {com::IO_E_FAILED, "Address list not terminated with -1.", 122}, io::IID_IIOGpib);
   expect_failure(io.TriggerDevices(com::Variant("5,7,-1")), {com::IO_E_FAILED, "Addresses Must be an array!", 122},

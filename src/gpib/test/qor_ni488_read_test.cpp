@@ -7,6 +7,7 @@
 
 #include "com/module_exports.h"
 #include "fake/fake_ni488.h"
+#include "gpib_session.h"
 #include "gpib/io.h"
 #include "ioutils/read_object.h"
 #include "qor_ni488.h"
@@ -25,6 +26,11 @@ class qor_ni488_read_test : public ::testing::Test {
     ASSERT_EQ(create(&io_), com::S_OK);
     ASSERT_EQ(io_->Connect(com::Variant("GPIB0::7")), com::S_OK);
   }
+  static std::vector<long> reads() {
+    std::vector<long> counts(64);
+    counts.resize(static_cast<std::size_t>(fake_ni488_reads(counts.data(), 64)));
+    return counts;
+  }
   // The bytes each ibrd delivered for one ReadObject of a reply of size bytes.
   std::vector<long> chunks_of(std::size_t size, std::size_t* received) {
     const std::string reply(size, 'x');
@@ -32,9 +38,7 @@ class qor_ni488_read_test : public ::testing::Test {
     com::Ptr<io::IReadObject> object;
     EXPECT_EQ(io_->get_ReadObject(&object), com::S_OK);
     *received = object ? static_cast<ioutils::ReadObject*>(object.get())->bytes().size() : 0;
-    std::vector<long> counts(64);
-    counts.resize(static_cast<std::size_t>(fake_ni488_reads(counts.data(), 64)));
-    return counts;
+    return reads();
   }
   com::Ptr<io::IIOGpib> io_;
 };
@@ -48,6 +52,22 @@ TEST_F(qor_ni488_read_test, read_object_reads_in_chunks_of_one_less_than_the_buf
   EXPECT_EQ(received, 2046u);
   ASSERT_EQ(io_->put_BufferSize(2), com::S_OK);
   EXPECT_EQ(chunks_of(3, &received), (std::vector<long>{1, 1, 1}));
+}
+
+TEST_F(qor_ni488_read_test, reply_that_never_ends_stops_at_the_limit_with_an_error) {
+  auto library = Ni488Library::bind(FAKE_NI488_LIBRARY);
+  ASSERT_TRUE(library);
+  GpibSession session(std::move(library));
+  ASSERT_TRUE(session.open("GPIB0::7").ok());
+  session.start("GPIB0::7");
+  fake_ni488_set_endless_reply();
+  std::vector<std::uint8_t> reply;
+  const Outcome outcome = session.read_reply(1023, &reply, 5000);
+  EXPECT_EQ(outcome.hr, com::IO_E_FAILED);
+  EXPECT_EQ(outcome.text, "Reply exceeds the longest one accepted (256 MiB).");
+  // The bytes up to the limit are kept, and no read asks past it.
+  EXPECT_EQ(reply.size(), 5000u);
+  EXPECT_EQ(reads(), (std::vector<long>{1023, 1023, 1023, 1023, 908}));
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ TEST_F(qor_ni488_registration_test, registered_class_is_created_by_prog_id_and_u
   EXPECT_FALSE(com::find_class(root, io::CLSID_QorNI488).ok());
   EXPECT_FALSE(com::clsid_from_prog_id(root, "QorIONI488.GPIB").ok());
   EXPECT_TRUE(com::classes_in_category(root, io::CATID_IOComponents).empty());
+  // Only the mark goes: the category stays for the other I/O components.
+  EXPECT_EQ(com::category_description(root, io::CATID_IOComponents), "ActiveX I/O for Instruments");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ constexpr int kDevice = 16;
 
 std::string g_reply;
 std::size_t g_sent = 0;
+bool g_endless = false;
 std::vector<long> g_reads;
 
 int done(int sta, int cnt = 0) {
@@ -34,7 +35,13 @@ int user_ibcnt = 0;
 void fake_ni488_set_reply(const char* data, long count) {
   g_reply.assign(data, static_cast<std::size_t>(count));
   g_sent = 0;
+  g_endless = false;
   g_reads.clear();
+}
+
+void fake_ni488_set_endless_reply() {
+  fake_ni488_set_reply("", 0);
+  g_endless = true;
 }
 
 int fake_ni488_reads(long* counts, int limit) {
@@ -44,6 +51,11 @@ int fake_ni488_reads(long* counts, int limit) {
 }
 
 int ibrd(int, void* buffer, long count) {
+  if (g_endless) {
+    g_reads.push_back(count);
+    std::memset(buffer, 'x', static_cast<std::size_t>(count));
+    return done(kCmpl, static_cast<int>(count));
+  }
   const std::size_t n = std::min(static_cast<std::size_t>(count), g_reply.size() - g_sent);
   g_reads.push_back(static_cast<long>(n));
   std::memcpy(buffer, g_reply.data() + g_sent, n);
