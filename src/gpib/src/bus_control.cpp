@@ -96,7 +96,7 @@ Outcome GpibBusControl::bus_control(std::int32_t request, std::int32_t value) {
 Outcome GpibBusControl::line_asserted(int valid_bit, std::int32_t* value) {
   short lines = 0;
   const int sta = session_.library().iblines(session_.descriptor(), &lines);
-  if (Outcome checked = session_.check(sta); !checked.ok()) return Outcome::fail(com::E_FAIL, checked.text);
+  if (!session_.check(sta).ok()) return Outcome::fail(com::E_FAIL, {});
   *value = (lines & valid_bit) && (lines & (valid_bit << 8)) ? 1 : 0;
   return Outcome::success();
 }
@@ -117,7 +117,7 @@ Outcome GpibBusControl::bus_status(std::int32_t request, std::int32_t* value) {
     case 4: {
       int answer = 0;
       const int sta = session_.library().ibask(session_.descriptor(), kOptSystemController, &answer);
-      if (Outcome checked = session_.check(sta); !checked.ok()) return Outcome::fail(com::E_FAIL, checked.text);
+      if (!session_.check(sta).ok()) return Outcome::fail(com::E_FAIL, {});
       *value = answer;
       return Outcome::success();
     }

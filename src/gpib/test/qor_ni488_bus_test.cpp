@@ -109,5 +109,14 @@ TEST_F(qor_ni488_bus_test, bus_control_and_status_reach_the_board) {
   EXPECT_EQ(io.Clear(), com::S_OK);
 }
 
+TEST_F(qor_ni488_bus_test, failing_line_or_option_query_gives_e_fail_without_text) {
+  auto& io = connected();
+  // A rebuilt bus no longer knows the session's descriptor.
+  load_bus(kOneInstrument);
+  std::int32_t value = -1;
+  for (std::int32_t request : {1, 2, 3, 4})
+    expect_failure(io.BusStatus(request, &value), {com::E_FAIL, "", 109}, io::IID_IIOGpib);
+}
+
 }  // namespace
 }  // namespace gpib::test

@@ -81,6 +81,10 @@ TEST_F(qor_ni488_test, connect_without_a_name_builds_it_from_the_address_propert
   // Address changes wait for the session's end; Close forgets the board.
   expect_failure(io->put_BoardNumber(1), {com::IO_E_FAILED, "Must close before changing Board Number.", 7},
                  io::IID_IIOGpib);
+  expect_failure(io->put_PrimaryAddress(3), {com::IO_E_FAILED, "Must close before changing Primary Address.", 8},
+                 io::IID_IIOGpib);
+  expect_failure(io->put_SecondaryAddress(96),
+                 {com::IO_E_FAILED, "Must close before changing Secondary Address.", 10}, io::IID_IIOGpib);
   com::Ptr<io::IInitialize> init;
   ASSERT_EQ(io->get_Initializer(&init), com::S_OK);
   EXPECT_EQ(init->Close(), com::S_OK);
@@ -200,6 +204,7 @@ TEST_F(qor_ni488_test, every_failure_carries_source_help_file_and_context) {
   const std::string must = "Must connect to a device before attempting I/O.";
   std::int16_t status = 0;
   std::int32_t value = 0;
+  com::VariantBool flag = com::VARIANT_FALSE;
   com::Ptr<io::IReadObject> reply;
   com::Variant data;
   struct Case {
@@ -213,6 +218,18 @@ TEST_F(qor_ni488_test, every_failure_carries_source_help_file_and_context) {
       {[&] { return io->ReadValue(&data, "K"); }, {com::IO_E_FAILED, must, 44}, io::IID_IIO},
       {[&] { return io->QueryValue(com::Variant("*IDN?"), &data); }, {com::IO_E_FAILED, must, 51}, io::IID_IIO},
       {[&] { return io->WriteValue(com::Variant("*IDN?")); }, {com::IO_E_FAILED, must, 50}, io::IID_IIO},
+      {[&] { std::int32_t count = 4; return io->ReadBytes(&count, &data); }, {com::IO_E_FAILED, must, 53}, io::IID_IIO},
+      {[&] { return io->WriteBytes(1, com::Variant("x")); }, {com::IO_E_FAILED, must, 59}, io::IID_IIOControl},
+      {[&] { return io->get_AttentionStatus(&flag); }, {com::IO_E_FAILED, must, 5}, io::IID_IIOControl},
+      {[&] { return io->TriggerDevices(com::Variant()); }, {com::IO_E_FAILED, must, 122}, io::IID_IIOGpib},
+      {[&] { return io->FlushServiceRequests(); }, {com::IO_E_FAILED, must, 153}, io::IID_IIOGpib},
+      {[&] { return io->LocalLockout(); }, {com::IO_E_FAILED, must, 135}, io::IID_IIOGpib},
+      {[&] { return io->PassControl(3); }, {com::IO_E_FAILED, must, 136}, io::IID_IIOGpib},
+      {[&] { return io->RemoteEnable(); }, {com::IO_E_FAILED, must, 137}, io::IID_IIOGpib},
+      {[&] { return io->get_RemoteStatus(&flag); }, {com::IO_E_FAILED, must, 9}, io::IID_IIOGpib},
+      {[&] { return io->put_RemoteEnableState(com::VARIANT_TRUE); }, {com::IO_E_FAILED, must, 9}, io::IID_IIOGpib},
+      {[&] { return io->SendCommandBytes(com::Variant()); }, {com::IO_E_FAILED, must, 138}, io::IID_IIOGpib},
+      {[&] { return io->WaitForServiceRequest(10, &status); }, {com::IO_E_FAILED, must, 141}, io::IID_IIOGpib},
       {[&] { return io->ReadStatusByte(&status); }, {com::IO_E_FAILED, must, 139}, io::IID_IIOGpib},
       {[&] { return io->Trigger(); }, {com::IO_E_FAILED, must, 140}, io::IID_IIOGpib},
       {[&] { return io->GoToLocal(); }, {com::IO_E_FAILED, must, 134}, io::IID_IIOGpib},
