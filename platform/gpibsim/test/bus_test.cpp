@@ -397,6 +397,36 @@ TEST(ni488_test, status_of_each_thread_is_its_own) {
   EXPECT_TRUE(*lib().ibsta & ERR) << "the global status is the last call's";
 }
 
+// Two threads, each with its own device, exchange queries at the same time: every reply
+// belongs to its own query and device, and each waveform block arrives whole.
+TEST(ni488_test, concurrent_queries_on_two_devices_keep_their_replies) {
+  BusSetup bus(R"({"boards": [{"board": 0, "pad": 0, "devices": [
+    {"pad": 7, "serial": "SEVEN", "points": 2048, "seed": 7},
+    {"pad": 8, "serial": "EIGHT", "points": 4096, "seed": 8}]}]})");
+  Device seven(7, T3s);
+  Device eight(8, T3s);
+  const auto hammer = [](int ud, const std::string& serial, std::size_t block_bytes,
+                         std::atomic<int>& failures) {
+    for (int i = 0; i < 60; ++i) {
+      if (query(ud, "*IDN?", 7).find(serial) == std::string::npos) ++failures;
+      const auto block = query(ud, ":WAV:DATA?", 999);
+      if (block.size() < 4 || block_length(block) != block_bytes ||
+          block.size() != 2 + static_cast<std::size_t>(block[1] - '0') + block_bytes + 1) {
+        ++failures;
+      }
+      if (lib().ThreadIbsta() & ERR) ++failures;
+    }
+  };
+  std::atomic<int> failures7{0};
+  std::atomic<int> failures8{0};
+  std::thread a([&] { hammer(seven.ud(), "SEVEN", 2048 * 2, failures7); });
+  std::thread b([&] { hammer(eight.ud(), "EIGHT", 4096 * 2, failures8); });
+  a.join();
+  b.join();
+  EXPECT_EQ(failures7, 0);
+  EXPECT_EQ(failures8, 0);
+}
+
 TEST(ni488_test, bus_control_calls_drive_the_lines_and_the_controller) {
   BusSetup bus;
   Device scope(7);
