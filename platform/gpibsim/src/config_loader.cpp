@@ -34,7 +34,6 @@ constexpr std::array<std::pair<std::string_view, FaultKind>, 7> kFaultKinds{{
 }};
 
 constexpr std::array<std::string_view, 3> kModes{"OSC", "EYE", "TDR"};
-constexpr std::int64_t kMaxPoints = 16 * 1024 * 1024;
 constexpr int kMaxBoard = 15;  // board descriptors are the board indexes below 16
 constexpr int kMaxDelayMs = 3'600'000;
 
@@ -153,7 +152,7 @@ void read_instrument(const ObjectReader& reader, InstrumentConfig& instrument) {
   read_channels(reader, instrument.channels);
   reader.boolean("histogram", instrument.histogram);
   reader.boolean("mask_test", instrument.mask_test);
-  if (auto points = reader.integer("points", 1, kMaxPoints)) instrument.points = *points;
+  if (auto points = reader.integer("points", kMinPoints, kMaxPoints)) instrument.points = *points;
   if (auto seed = reader.integer("seed", 0, INT64_MAX)) instrument.seed = static_cast<std::uint64_t>(*seed);
 }
 

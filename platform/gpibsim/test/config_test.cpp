@@ -73,6 +73,8 @@ TEST(config_test, mistakes_are_named) {
       {device(R"(, "sad": 95)"), "devices[0].sad: 95 is out of range 96 to 126"},
       {device(R"(, "points": 0)"), "devices[0].points: 0 is out of range"},
       {device(R"(, "points": 16777217)"), "devices[0].points: 16777217 is out of range"},
+      {device(R"(, "points": 15)"), "devices[0].points: 15 is out of range"},
+      {device(R"(, "points": 4194305)"), "devices[0].points: 4194305 is out of range"},
       {device(R"(, "mode": "XY")"), R"(devices[0].mode: "XY" is not OSC, EYE or TDR)"},
       {device(R"(, "channels": [1, 5])"), "devices[0].channels[1]: 5 is not a channel 1 to 4"},
       {device(R"(, "channels": [2, 2])"), "channels[1]: channel 2 is listed twice"},
