@@ -72,7 +72,8 @@ bool is_valid_connect_string(std::string_view text) {
   // Stops early: any second digit other than leading zeros already rules the text out.
   for (; i < text.size() && is_digit(text[i]) && value <= 9; ++i, ++digits) value = value * 10 + (text[i] - '0');
   if (negative && value != 0) return false;
-  return value <= 9;
+  // An address number too long for any bus makes the text as malformed as a bad board.
+  return value <= 9 && parse_connect_string(text).kind != ParsedConnect::Kind::Malformed;
 }
 
 }  // namespace gpib

@@ -22,8 +22,8 @@ struct ParsedConnect {
 // start with "GPIB" and a board number is a name; a number that does not fit an int is
 // malformed.
 ParsedConnect parse_connect_string(std::string_view text);
-// The shape Connect accepts: at least "GPIB", and a board number 0 to 9 right after it
-// (none counts as 0).
+// The shape Connect accepts: at least "GPIB", a board number 0 to 9 right after it (none
+// counts as 0), and no address number too long to hold.
 bool is_valid_connect_string(std::string_view text);
 
 }  // namespace gpib

@@ -47,7 +47,8 @@ TEST(connect_string_test, fields_are_board_primary_and_secondary) {
 TEST(connect_string_test, connect_accepts_boards_zero_to_nine_only) {
   for (const char* good : {"GPIB", "gpib0::7::instr", "GPIB9", "GPIB::7", "GPIB 3", "GPIB+1", "GPIB007"})
     EXPECT_TRUE(is_valid_connect_string(good)) << good;
-  for (const char* bad : {"", "GPI", "COM1", "GPIB12::3", "GPIB-1", "GPIB99999999999999999999999", "XGPIB0"})
+  for (const char* bad : {"", "GPI", "COM1", "GPIB12::3", "GPIB-1", "GPIB99999999999999999999999", "XGPIB0",
+                          "GPIB0::99999999999", "GPIB0::7::1234567890"})
     EXPECT_FALSE(is_valid_connect_string(bad)) << bad;
 }
 

@@ -55,14 +55,14 @@ TEST_F(qor_ni488_test, malformed_connect_strings_are_refused_and_leave_no_sessio
   auto io = create_component();
   const std::string very_long(100000, '7');
   for (const std::string& bad : std::initializer_list<std::string>{"GPIB12::3", "", "GPI", "::::", "COM1", "GPIB-1::7", "GPIB99999999999999999999",
-                                "GPIB" + very_long}) {
+                                "GPIB" + very_long, "GPIB0::" + very_long}) {
     expect_failure(io->Connect(com::Variant(bad)), {com::IO_E_FAILED, "Bad Connect String", 40});
     std::string name;
     EXPECT_EQ(io->get_ConnectionName(&name), com::S_OK);
     EXPECT_EQ(name, "Not Connected") << bad;
   }
-  // Well-formed but with numbers no bus has: the library refuses them.
-  expect_failure(io->Connect(com::Variant("GPIB0::" + very_long)), {com::IO_E_FAILED, "Could not open instrument.", 40});
+  // Well-formed but with an address no bus has: the library refuses it.
+  expect_failure(io->Connect(com::Variant("GPIB0::77")), {com::IO_E_FAILED, "Could not open instrument.", 40});
   com::VariantBool ok = com::VARIANT_TRUE;
   EXPECT_EQ(io->CanConnect("GPIB0::" + very_long, &ok), com::S_OK);
   EXPECT_EQ(ok, com::VARIANT_FALSE);
