@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "com/errorinfo.h"
 #include "com/module.h"
@@ -65,6 +66,8 @@ TEST_F(qorconnectobject_gpib_test, identifies_the_instrument_with_and_without_pr
     EXPECT_EQ(text, "QorIONI488.GPIB.1");  // the component names its versioned ProgID
     ASSERT_EQ(connection_.ConnectInstrument(&text), com::S_OK) << description();
     EXPECT_EQ(text, "47310B");
+    ASSERT_EQ(connection_.get_InstrumentManufacturer(&text), com::S_OK);
+    EXPECT_EQ(text, "Corvane Technologies");
     ASSERT_EQ(connection_.get_InstrumentSerialNumber(&text), com::S_OK);
     EXPECT_EQ(text, "US40010101");
     ASSERT_EQ(connection_.get_InstrumentFirmwareVersion(&text), com::S_OK);
@@ -74,6 +77,12 @@ TEST_F(qorconnectobject_gpib_test, identifies_the_instrument_with_and_without_pr
     com::VariantBool gpib{};
     ASSERT_EQ(connection_.VerifyOption("GPIB", &gpib), com::S_OK);
     EXPECT_EQ(gpib, com::VARIANT_TRUE);
+    com::Variant options;
+    ASSERT_EQ(connection_.get_InstrumentOptions(&options), com::S_OK);
+    ASSERT_TRUE(options.array_if());
+    const auto installed = options.array_if()->span<std::string>();
+    EXPECT_EQ(std::vector<std::string>(installed.begin(), installed.end()),
+              (std::vector<std::string>{"GPIB Communication", "GPIB Communication"}));
     std::int32_t number = -1;
     ASSERT_EQ(connection_.QueryInstrumentError(&number, &text), com::S_OK) << description();
     EXPECT_EQ(number, 0);
@@ -87,7 +96,8 @@ TEST_F(qorconnectobject_gpib_test, a_silent_instrument_fails_the_connection_and_
   std::string model;
   EXPECT_EQ(connection_.ConnectInstrument(&model), com::IO_E_TIMEOUT);
   const auto text = description();
-  EXPECT_EQ(text.rfind("CQorConnectObject::ConnectInstrument method failed.\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("CQorConnectObject::ConnectInstrument method failed.\n"
+                       "The attempted instrument connection failed.\n", 0), 0u) << text;
   EXPECT_NE(text.find("Timeout occurred"), std::string::npos) << text;
   EXPECT_FALSE(HasComponent());
 }

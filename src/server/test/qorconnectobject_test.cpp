@@ -514,6 +514,9 @@ TEST_F(qorconnectobject_test, definite_length_blocks_are_recognized) {
       {"non-digit length digit", bytes("#x5hello"), false},
       {"non-digit count", bytes("#1xhello"), false},
       {"empty array", bytes(""), false},
+      // "#0" opens an indefinite-length block: its length is unknown, so it is never complete.
+      {"indefinite-length block", bytes("#0hello\n"), false},
+      {"array of integers", Variant(com::SafeArray::vector(com::VarType::I2, 8)), false},
       {"text", Variant("#15hello"), false},
       {"empty", Variant(), false},
   };

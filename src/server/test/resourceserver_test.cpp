@@ -12,14 +12,17 @@ TEST(resourceserver_test, answers_the_fixed_values) {
   auto resources = com::make<ResourceServer>();
   std::string text;
   std::int32_t number = 0;
-  ASSERT_EQ(resources->get_FontName(&text), com::S_OK);
-  EXPECT_EQ(text, "Arial");
-  ASSERT_EQ(resources->get_Language(&text), com::S_OK);
-  EXPECT_EQ(text, "English(US)");
-  ASSERT_EQ(resources->get_Version(&text), com::S_OK);
-  EXPECT_EQ(text, "1.0.0.0");
-  ASSERT_EQ(resources->get_HelpfileName(&text), com::S_OK);
-  EXPECT_EQ(text, ".\\Help\\ZaZeririrER.hlp");
+  const std::pair<com::HRESULT (ResourceServer::*)(std::string*), const char*> texts[] = {
+      {&ResourceServer::get_FontName, "Arial"},
+      {&ResourceServer::get_Language, "English(US)"},
+      {&ResourceServer::get_Version, "1.0.0.0"},
+      {&ResourceServer::get_HelpfileName, ".\\Help\\ZaZeririrER.hlp"},
+  };
+  for (const auto& [getter, expected] : texts) {
+    ASSERT_EQ(((*resources).*getter)(&text), com::S_OK);
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(((*resources).*getter)(nullptr), com::E_POINTER);
+  }
   const std::pair<com::HRESULT (ResourceServer::*)(std::int32_t*), std::int32_t> numbers[] = {
       {&ResourceServer::get_FontSize, 8},          {&ResourceServer::get_CodePage, 1},
       {&ResourceServer::get_CountryCode, 1},       {&ResourceServer::get_PrimaryLanguageID, 9},
@@ -44,6 +47,8 @@ TEST(resourceserver_test, strings_pictures_and_data) {
   EXPECT_EQ(resources->LoadResPicture(1, 0, &out), com::E_NOTIMPL);
   EXPECT_EQ(resources->LoadResData(1, 0, &out), com::E_NOTIMPL);
   EXPECT_EQ(resources->Mask(1, &out), com::E_NOTIMPL);
+  EXPECT_EQ(resources->LoadResPicture(1, 0, nullptr), com::E_POINTER);
+  EXPECT_EQ(resources->LoadResData(1, 0, nullptr), com::E_POINTER);
   EXPECT_EQ(resources->Mask(1, nullptr), com::E_POINTER);
 }
 
