@@ -31,13 +31,10 @@ std::string preamble(const Trace& t, const InstrumentConfig& config) {
 // Signed 16-bit words, most significant byte first, in one definite-length block.
 std::string word_block(const Trace& t) {
   const std::size_t bytes = t.size() * 2;
-  const auto length = std::to_string(bytes);
-  std::string block;
-  block.resize(2 + length.size() + bytes);
-  block[0] = '#';
-  block[1] = static_cast<char>('0' + length.size());
-  block.replace(2, length.size(), length);
-  char* out = block.data() + 2 + length.size();
+  std::string block = block_header(bytes);
+  const std::size_t header = block.size();
+  block.resize(header + bytes);
+  char* out = block.data() + header;
   for (const std::int16_t v : t.raw) {
     const auto u = static_cast<std::uint16_t>(v);
     *out++ = static_cast<char>(u >> 8);

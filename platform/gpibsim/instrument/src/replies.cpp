@@ -12,13 +12,14 @@ std::string measurement_reply(const Measurement& m, bool with_code) {
   return text;
 }
 
+std::string block_header(std::size_t length) {
+  const auto digits = std::to_string(length);
+  return fmt::format("#{}{}", digits.size(), digits);
+}
+
 std::string definite_block(std::string_view bytes) {
-  const auto length = std::to_string(bytes.size());
-  std::string block;
-  block.reserve(2 + length.size() + bytes.size());
-  block += '#';
-  block += static_cast<char>('0' + length.size());
-  block += length;
+  std::string block = block_header(bytes.size());
+  block.reserve(block.size() + bytes.size());
   block += bytes;
   return block;
 }
