@@ -265,6 +265,23 @@ TEST_F(qorconnectobject_test, guards_fail_with_e_unexpected) {
   EXPECT_EQ(connection_.CloseAndRelease(), com::E_UNEXPECTED);
 }
 
+// Only the automation true (-1) switches the check on; other non-zero values are not true.
+TEST_F(qorconnectobject_test, properties_before_any_connection) {
+  std::string name = "stale";
+  ASSERT_EQ(connection_.get_ConnectionName(&name), com::S_OK);
+  EXPECT_EQ(name, "");
+  const std::pair<com::VariantBool, com::VariantBool> flags[] = {
+      {com::VARIANT_TRUE, com::VARIANT_TRUE},
+      {com::VariantBool{1}, com::VARIANT_FALSE},
+      {com::VARIANT_FALSE, com::VARIANT_FALSE}};
+  for (const auto& [given, read] : flags) {
+    ASSERT_EQ(connection_.put_DetectDeviceErrors(given), com::S_OK);
+    com::VariantBool on{7};
+    ASSERT_EQ(connection_.get_DetectDeviceErrors(&on), com::S_OK);
+    EXPECT_EQ(on, read) << static_cast<int>(given);
+  }
+}
+
 TEST_F(qorconnectobject_test, timeout_is_checked_stored_and_extended) {
   EXPECT_EQ(connection_.put_Timeout(100), com::E_UNEXPECTED);  // no component yet
   ASSERT_EQ(connection_.CreateIO(kName, kProgID), com::S_OK);
