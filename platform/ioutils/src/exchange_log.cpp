@@ -75,9 +75,16 @@ com::Result<std::unique_ptr<ExchangeLog>> ExchangeLog::open(std::string_view ins
   }
   auto path = dir / file_name(instance_name);
   // O_NOFOLLOW: a link planted under the log's name must not redirect the writes.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // O_NONBLOCK: a pipe planted there must not stall the component in open or write.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) {
     if (why) *why = fmt::format("Could not open the log file {}: {}.", path.string(), std::strerror(errno));
+    return R::fail(com::IO_E_FAILED);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    if (why) *why = fmt::format("Could not open the log file {}: it is not a regular file.", path.string());
     return R::fail(com::IO_E_FAILED);
   }
   auto log = std::unique_ptr<ExchangeLog>(new ExchangeLog(fd, std::move(path)));
@@ -94,7 +101,11 @@ void ExchangeLog::record(bool is_read, std::span<const std::uint8_t> data) {
   write_line(is_read ? "<<" : ">>", escape(data));
 }
 
-void ExchangeLog::note(std::string_view text) { write_line("--", text); }
+// Notes carry names that others chose (instance and connection names): escaped like data,
+// so that none can forge a line of the log.
+void ExchangeLog::note(std::string_view text) {
+  write_line("--", escape({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}));
+}
 
 void ExchangeLog::write_line(std::string_view marker, std::string_view text) {
   const auto now = std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());

@@ -62,3 +62,21 @@ TEST(scripted_io_test, serves_the_whole_chain_and_its_initializer) {
   EXPECT_EQ(io->calls(), (std::vector<std::string>{"Timeout(65000)", "Initializer", "Close"}));
   EXPECT_EQ(base->Reserved19(Variant()), com::E_NOTIMPL);
 }
+
+TEST(scripted_io_test, automatic_error_check_follows_a_write_only_while_it_is_on) {
+  struct Case {
+    com::VariantBool auto_check;
+    std::int16_t status;
+    com::HRESULT expected;
+  };
+  for (auto c : {Case{com::VARIANT_TRUE, 0x20, com::IO_E_EVENT_STATUS}, Case{com::VARIANT_TRUE, 0x10, com::S_OK},
+                 Case{com::VARIANT_FALSE, 0x20, com::S_OK}}) {
+    auto io = com::make<ioutils::testing::ScriptedIO>();
+    io->set_connected("GPIB0::7");
+    ASSERT_EQ(io->put_AutoCheckErrors(c.auto_check), com::S_OK);
+    io->set_status_byte(c.status);
+    EXPECT_EQ(io->WriteValue(Variant("*CLS")), c.expected) << c.status;
+    // The write itself went out either way; the check reports what followed it.
+    EXPECT_EQ(io->writes(), std::vector<std::string>{"*CLS"});
+  }
+}

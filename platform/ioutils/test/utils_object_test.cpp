@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "com/errorinfo.h"
 #include "ioutils/exchange_log.h"
 #include "ioutils/testing/scripted_io.h"
@@ -105,6 +108,42 @@ TEST_F(utils_object_fixture, log_records_every_exchange_of_the_component) {
   EXPECT_NE(text.str().find(">> :MEAS:VPP? CHAN1"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("<< +5.0E-01\\n"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("log closed"), std::string::npos);
+  std::filesystem::remove_all(home);
+  ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(exchange_log_test, a_log_path_that_is_no_regular_file_fails_at_once) {
+  const auto home = std::filesystem::temp_directory_path() / ("ioutils-fifo-" + std::to_string(::getpid()));
+  ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+  std::filesystem::create_directories(home / "qor" / "logs");
+  // A pipe without a reader would block a plain open for writing for ever.
+  ASSERT_EQ(::mkfifo((home / "qor" / "logs" / "pipe.log").c_str(), 0600), 0);
+  std::filesystem::create_directory(home / "qor" / "logs" / "dir.log");
+  for (const char* name : {"pipe", "dir"}) {
+    std::string why;
+    auto log = ioutils::ExchangeLog::open(name, &why);
+    EXPECT_EQ(log.hr(), com::IO_E_FAILED) << name;
+    EXPECT_NE(why.find("Could not open the log file"), std::string::npos) << why;
+  }
+  std::filesystem::remove_all(home);
+  ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(exchange_log_test, names_in_notes_cannot_forge_lines) {
+  const auto home = std::filesystem::temp_directory_path() / ("ioutils-note-" + std::to_string(::getpid()));
+  ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+  std::filesystem::path path;
+  {
+    // A backslash, then a line feed and a line that looks like a write.
+    auto log = ioutils::ExchangeLog::open("bench\\\n2000-01-01 00:00:00 >> *RST");
+    ASSERT_TRUE(log.ok());
+    path = (*log)->path();
+  }
+  std::ifstream file(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);  // opened, closed
+  EXPECT_NE(lines[0].find(R"(log opened for bench\\\n2000-01-01 00:00:00 >> *RST)"), std::string::npos) << lines[0];
   std::filesystem::remove_all(home);
   ::unsetenv("XDG_DATA_HOME");
 }

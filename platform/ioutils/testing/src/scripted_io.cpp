@@ -166,9 +166,16 @@ com::HRESULT ScriptedIO::get_Initializer(com::Ptr<io::IInitialize>* init) {
   return get("Initializer", init, com::Ptr<io::IInitialize>(static_cast<io::IInitialize*>(this)));
 }
 
+com::HRESULT ScriptedIO::auto_check() {
+  if (com::is_true(auto_check_) && (status_byte_ & 0x20))
+    return report(com::IO_E_EVENT_STATUS, "Event Status Bit is asserted");
+  return com::S_OK;
+}
+
 com::HRESULT ScriptedIO::WriteValue(const com::Variant& value) {
   if (auto hr = enter("WriteValue", true); com::failed(hr)) return hr;
-  return utils_->FormattedWrite(this, value);
+  if (auto hr = utils_->FormattedWrite(this, value); com::failed(hr)) return hr;
+  return auto_check();
 }
 
 com::HRESULT ScriptedIO::get_ReadObject(com::Ptr<io::IReadObject>* reply) {
@@ -206,8 +213,7 @@ com::HRESULT ScriptedIO::QueryValue(const com::Variant& command, com::Variant* r
   if (auto hr = enter("QueryValue", true); com::failed(hr)) return hr;
   if (!result) return com::E_POINTER;
   if (auto hr = utils_->FormattedWrite(this, command); com::failed(hr)) return hr;
-  if (com::is_true(auto_check_) && (status_byte_ & 0x20))
-    return report(com::IO_E_EVENT_STATUS, "Event Status Bit is asserted");
+  if (auto hr = auto_check(); com::failed(hr)) return hr;
   return utils_->FormattedRead(this, result, "K");
 }
 

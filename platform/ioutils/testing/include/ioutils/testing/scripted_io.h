@@ -150,6 +150,9 @@ class ScriptedIO : public DispatchStub<com::Object<io::IIOGpib, io::IInitialize>
   // The next script step, or the silent-instrument timeout.
   Step next_reply();
   com::HRESULT record_write(std::string bytes);
+  // The check after a formatted write: the event-status bit of the status byte, while
+  // AutoCheckErrors is on.
+  com::HRESULT auto_check();
   void log(io::LogDirection direction, std::string_view bytes);
   template <class T>
   com::HRESULT get(std::string_view operation, T* out, const T& value);
