@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "com/errorinfo.h"
+#include "failure_of.h"
 #include "server/hresulterror.h"
 
 namespace {
 
+using server::test::failure_of;
 using server::CCommands47310;
 using server::Chain;
 using server::HResultError;
@@ -32,19 +34,6 @@ class commands47310_test : public ::testing::Test {
       return false;
     });
     return texts;
-  }
-
-  template <class Op>
-  static std::string failure_of(Op op) {
-    try {
-      op();
-    } catch (const HResultError& e) {
-      EXPECT_EQ(e.hr(), com::E_FAIL);
-      const auto* info = com::peek_error_info();
-      return info ? info->description : "<none>";
-    }
-    ADD_FAILURE() << "no failure";
-    return {};
   }
 
   CCommands47310 commands_{"QorOrmelinZDXServer.Core47310"};

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "com/errorinfo.h"
+#include "failure_of.h"
 #include "server/hresulterror.h"
 
 namespace {
 
+using server::test::failure_of;
 using server::CModels47310;
 using server::HResultError;
 using Names = std::vector<std::string>;
@@ -17,19 +19,6 @@ using Names = std::vector<std::string>;
 class models47310_test : public ::testing::Test {
  protected:
   void SetUp() override { com::clear_error_info(); }
-  // Runs op, which must fail with E_FAIL; returns the description.
-  template <class Op>
-  static std::string failure_of(Op op) {
-    try {
-      op();
-    } catch (const HResultError& e) {
-      EXPECT_EQ(e.hr(), com::E_FAIL);
-      const auto* info = com::peek_error_info();
-      return info ? info->description : "<none>";
-    }
-    ADD_FAILURE() << "no failure";
-    return {};
-  }
   CModels47310 models_{"QorOrmelinZDXServer.Core47310"};
 };
 
