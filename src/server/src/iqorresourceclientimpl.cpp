@@ -8,12 +8,6 @@
 
 namespace server {
 
-namespace {
-void require_out(CQorErrorObject& error, ResultVar& hr, const void* out) {
-  if (!out) hr.raise(error, com::E_POINTER, "A required output argument is missing.");
-}
-}  // namespace
-
 IQorResourceClientImpl::IQorResourceClientImpl(CQorResourcesProxy& proxy, CQorErrorObject& error,
                                                TreeInstaller installer)
     : proxy_(proxy), error_(error), installer_(std::move(installer)) {}

@@ -90,10 +90,6 @@ std::optional<double> leading_number(std::string_view text) {
   return negative ? -value : value;
 }
 
-void require_out(CQorErrorObject& error, ResultVar& hr, const void* out) {
-  if (!out) hr.raise(error, com::E_POINTER, "A required output argument is missing.");
-}
-
 }  // namespace
 
 CQorConnectObject::ComponentFactory CQorConnectObject::RegistryComponentFactory() {

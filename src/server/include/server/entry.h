@@ -65,6 +65,11 @@ class ResultVar {
   com::HRESULT hr_ = com::E_FAIL;
 };
 
+// Guards an out-parameter of an entry: a caller that passed none gets E_POINTER.
+inline void require_out(CQorErrorObject& error, ResultVar& hr, const void* out) {
+  if (!out) hr.raise(error, com::E_POINTER, "A required output argument is missing.");
+}
+
 // The written-out form: `hr = call(); check(hr);`.
 inline void check(const ResultVar& hr) {
   if (com::failed(hr.value())) throw HResultError(hr.value());
