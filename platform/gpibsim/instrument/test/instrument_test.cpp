@@ -1,5 +1,7 @@
 #include "gpibsim/instrument.h"
 
+#include "reply_fields.h"
+
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -21,16 +23,7 @@ std::string ask(Instrument47310& scope, std::string_view query) {
   return reply;
 }
 
-std::vector<std::string> fields(const std::string& reply) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    const auto comma = reply.find(',', start);
-    out.push_back(reply.substr(start, comma - start));
-    if (comma == std::string::npos) return out;
-    start = comma + 1;
-  }
-}
+using test_support::reply_fields;
 
 // The bytes of a definite-length block reply ("#<n><len><bytes>\n").
 std::string block_bytes(const std::string& reply) {
@@ -54,7 +47,7 @@ Waveform read_waveform(Instrument47310& scope, std::string_view source) {
   scope.write(std::string(":WAV:SOUR  ") + std::string(source));
   scope.write(":WAV:FORM WORD");
   Waveform w;
-  w.preamble = fields(ask(scope, ":WAV:PRE?"));
+  w.preamble = reply_fields(ask(scope, ":WAV:PRE?"));
   scope.write(":WAV:DATA?");
   const std::string data = block_bytes(scope.take_output());
   const long points = std::stol(w.preamble.at(2));
@@ -250,9 +243,9 @@ TEST(instrument_test, channel_measurement_agrees_with_the_waveform_it_was_made_o
   EXPECT_EQ(ask(scope, ":MEAS:SEND?"), "0");
   scope.write(":MEAS:SEND ON");
   scope.write(":MEAS:SOUR CHAN1");
-  const auto vpp = fields(ask(scope, ":MEAS:VPP? "));
-  const auto vmax = fields(ask(scope, ":MEAS:VMAX? "));
-  const auto vmin = fields(ask(scope, ":MEAS:VMIN? "));
+  const auto vpp = reply_fields(ask(scope, ":MEAS:VPP? "));
+  const auto vmax = reply_fields(ask(scope, ":MEAS:VMAX? "));
+  const auto vmin = reply_fields(ask(scope, ":MEAS:VMIN? "));
   scope.write(":MEAS:SEND OFF");
   ASSERT_EQ(vpp.size(), 2u);
   EXPECT_EQ(vpp[1], "0");
@@ -265,7 +258,7 @@ TEST(instrument_test, channel_measurement_agrees_with_the_waveform_it_was_made_o
   EXPECT_NEAR(std::stod(vmax[0]), *hi, w.y_increment);
   EXPECT_NEAR(std::stod(vmin[0]), *lo, w.y_increment);
   EXPECT_GT(*hi - *lo, 0.3);
-  EXPECT_EQ(fields(ask(scope, ":MEAS:VPP? ")).size(), 1u);  // result codes off again
+  EXPECT_EQ(reply_fields(ask(scope, ":MEAS:VPP? ")).size(), 1u);  // result codes off again
 }
 
 TEST(instrument_test, preamble_describes_the_record) {
@@ -309,7 +302,7 @@ TEST(instrument_test, channel_that_is_off_measures_no_data) {
   EXPECT_EQ(ask(scope, ":CHAN2:DISP?"), "0");
   EXPECT_EQ(ask(scope, ":MEAS:VPP? CHAN2"), "9.99999E+37");
   EXPECT_EQ(ask(scope, ":MEAS:SEND ON;:MEAS:SOUR CHAN2;:MEAS:PER? "), "9.99999E+37,19");
-  const auto pre = fields(ask(scope, ":WAV:SOUR CHAN2;:WAV:PRE?"));
+  const auto pre = reply_fields(ask(scope, ":WAV:SOUR CHAN2;:WAV:PRE?"));
   EXPECT_EQ(pre.at(2), "0");
   EXPECT_EQ(ask(scope, ":WAV:DATA?"), "#10");
 }
@@ -331,15 +324,15 @@ TEST(instrument_test, oscilloscope_timing_measurements) {
       {":MEAS:VRMS? DISP, AC, CHAN1", 0.2, 0.02},
   };
   for (const auto& c : cases) {
-    const auto reply = fields(ask(scope, c.query));
+    const auto reply = reply_fields(ask(scope, c.query));
     ASSERT_EQ(reply.size(), 2u) << c.query;
     EXPECT_EQ(reply[1], "0") << c.query;
     EXPECT_NEAR(std::stod(reply[0]), c.expected, c.tolerance) << c.query;
   }
   // The same request, once for a cycle: a square wave's AC rms hardly differs.
-  const double cycle = std::stod(fields(ask(scope, ":MEAS:VRMS? CYCL, AC, CHAN1"))[0]);
+  const double cycle = std::stod(reply_fields(ask(scope, ":MEAS:VRMS? CYCL, AC, CHAN1"))[0]);
   EXPECT_NEAR(cycle, 0.2, 0.02);
-  const auto power = fields(ask(scope, ":MEAS:APOW? DEC, CHAN1 "));
+  const auto power = reply_fields(ask(scope, ":MEAS:APOW? DEC, CHAN1 "));
   EXPECT_EQ(power[1], "0");
 }
 
@@ -362,7 +355,7 @@ TEST(instrument_test, eye_mode_measures_the_eye) {
       {":MEAS:CGR:DCD? TIME", 0, 10e-12},    {":MEAS:RIS?", 40e-12, 100e-12},
   };
   for (const auto& c : cases) {
-    const auto reply = fields(ask(scope, c.query));
+    const auto reply = reply_fields(ask(scope, c.query));
     ASSERT_EQ(reply.size(), 2u) << c.query;
     EXPECT_EQ(reply[1], "0") << c.query;
     const double v = std::stod(reply[0]);

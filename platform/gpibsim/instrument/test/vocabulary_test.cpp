@@ -2,6 +2,8 @@
 // without an error and answered in the shape the server parses.
 #include "gpibsim/instrument.h"
 
+#include "reply_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -183,16 +185,7 @@ const std::regex kIntegerForm(R"([-+]?[0-9]+)");
 
 bool is_number(const std::string& text) { return std::regex_match(text, kNumberForm); }
 
-std::vector<std::string> split(const std::string& reply) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    const auto comma = reply.find(',', start);
-    out.push_back(reply.substr(start, comma - start));
-    if (comma == std::string::npos) return out;
-    start = comma + 1;
-  }
-}
+using test_support::reply_fields;
 
 // A complete definite-length block and nothing after it but the line feed.
 bool is_block(const std::string& reply) {
@@ -218,7 +211,7 @@ testing::AssertionResult has_shape(const std::string& reply, Shape shape, bool c
     return testing::AssertionFailure() << "no terminated reply: '" << reply << "'";
   }
   const std::string text = reply.substr(0, reply.size() - 1);
-  const auto fields = split(text);
+  const auto fields = reply_fields(text);
   bool ok = text.find_first_of("\r\n") == std::string::npos;
   switch (shape) {
     case Shape::kIdentity: ok = ok && fields.size() == 4; break;
@@ -290,7 +283,7 @@ TEST(vocabulary_test, measurements_in_their_own_mode_have_a_value) {
     Instrument47310 scope(instrument(row.mode, "A.04.00"));
     scope.write(std::string(":MEAS:SEND ON;") + (*row.setup ? row.setup : "*WAI"));
     scope.write(row.text);
-    const auto fields = split(scope.take_output());
+    const auto fields = reply_fields(scope.take_output());
     ASSERT_EQ(fields.size(), 2u);
     if (row.no_data_code >= 0) {
       EXPECT_EQ(fields[0], "9.99999E+37");
