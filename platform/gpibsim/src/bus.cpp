@@ -86,6 +86,17 @@ struct Bus::Impl {
     return status;
   }
 
+  // run() for a call on one descriptor: an unknown descriptor fails before the call.
+  template <typename Call>
+  Status run_on(int ud, Call call) {
+    return run([&](Lock& lock) {
+      Status error;
+      auto target = resolve(ud, error);
+      if (!target) return error;
+      return call(lock, &*target);
+    });
+  }
+
   Board* board(int index) {
     auto it = boards.find(index);
     return it == boards.end() ? nullptr : it->second.get();
@@ -229,10 +240,7 @@ Status Bus::open_device(int board, int pad, int sad, int timeout, int eot, int e
 }
 
 Status Bus::online(int ud, int on) {
-  return impl_->run([&](Lock&) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
     if (target->is_board()) {
       target->board->reset();
       return impl_->done(*target);
@@ -243,10 +251,7 @@ Status Bus::online(int ud, int on) {
 }
 
 Status Bus::write(int ud, const void* data, long count) {
-  return impl_->run([&](Lock&) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
     if (count < 0 || (!data && count > 0)) return fail(EARG);
     Board& board = *target->board;
     if (!board.is_controller() && !target->is_board()) return fail(ECIC);
@@ -266,10 +271,7 @@ Status Bus::write(int ud, const void* data, long count) {
 }
 
 Status Bus::read(int ud, void* buffer, long count) {
-  return impl_->run([&](Lock& lock) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock& lock, Impl::Target* target) {
     if (count < 0 || (!buffer && count > 0)) return fail(EARG);
     Board& board = *target->board;
     if (!board.is_controller() && !target->is_board()) return fail(ECIC);
@@ -296,10 +298,7 @@ Status Bus::read(int ud, void* buffer, long count) {
 }
 
 Status Bus::clear(int ud) {
-  return impl_->run([&](Lock&) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
     if (target->is_board()) return fail(EARG);
     if (auto refused = Impl::command_refused(*target->board)) return *refused;
     if (BusDevice* device = target->device()) device->clear();
@@ -308,10 +307,7 @@ Status Bus::clear(int ud) {
 }
 
 Status Bus::trigger(int ud) {
-  return impl_->run([&](Lock&) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
     if (target->is_board()) return fail(EARG);
     if (auto refused = Impl::command_refused(*target->board)) return *refused;
     if (BusDevice* device = target->device()) device->trigger();
@@ -320,10 +316,7 @@ Status Bus::trigger(int ud) {
 }
 
 Status Bus::serial_poll(int ud, char* status_byte) {
-  return impl_->run([&](Lock& lock) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock& lock, Impl::Target* target) {
     if (target->is_board() || !status_byte) return fail(EARG);
     if (auto refused = Impl::command_refused(*target->board)) return *refused;
     BusDevice* device = target->device();
@@ -341,10 +334,7 @@ Status Bus::serial_poll(int ud, char* status_byte) {
 }
 
 Status Bus::wait(int ud, int mask) {
-  return impl_->run([&](Lock& lock) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock& lock, Impl::Target* target) {
     if (mask & ~(target->is_board() ? kBoardWaitMask : kDeviceWaitMask)) return fail(EARG);
     if (mask == 0) return impl_->done(*target);
     // Without TIMO in the mask the real library would wait for ever; the simulation
@@ -363,10 +353,7 @@ Status Bus::wait(int ud, int mask) {
 }
 
 Status Bus::local(int ud) {
-  return impl_->run([&](Lock&) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
     if (!target->is_board()) {
       if (auto refused = Impl::command_refused(*target->board)) return *refused;
     }
@@ -375,10 +362,7 @@ Status Bus::local(int ud) {
 }
 
 Status Bus::ask(int ud, int option, int* value) {
-  return impl_->run([&](Lock&) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
     if (!value) return fail(EARG);
     Board& board = *target->board;
     auto board_answer = [&]() -> std::optional<int> {
@@ -402,10 +386,7 @@ Status Bus::ask(int ud, int option, int* value) {
 }
 
 Status Bus::configure(int ud, int option, int value) {
-  return impl_->run([&](Lock&) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
     std::optional<int> previous;
     if (option == IbcSRE && target->is_board()) {
       if (!target->board->system_controller()) return fail(ESAC);
@@ -427,10 +408,7 @@ Status Bus::set_timeout(int ud, int code) { return configure(ud, IbcTMO, code); 
 Status Bus::set_eot(int ud, int on) { return configure(ud, IbcEOT, on != 0 ? 1 : 0); }
 
 Status Bus::set_eos(int ud, int word) {
-  return impl_->run([&](Lock&) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
     auto previous = target->session->set_eos(word);
     if (!previous) return fail(EARG);
     Status status = impl_->done(*target);
@@ -440,10 +418,7 @@ Status Bus::set_eos(int ud, int word) {
 }
 
 Status Bus::interface_clear(int ud) {
-  return impl_->run([&](Lock&) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
     if (!target->board->system_controller()) return fail(ESAC);
     target->board->interface_clear();
     return impl_->done(*target);
@@ -451,10 +426,7 @@ Status Bus::interface_clear(int ud) {
 }
 
 Status Bus::remote_enable(int ud, int on) {
-  return impl_->run([&](Lock&) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
     Board& board = *target->board;
     if (!board.system_controller()) return fail(ESAC);
     int previous = board.remote_enable() ? 1 : 0;
@@ -466,10 +438,7 @@ Status Bus::remote_enable(int ud, int on) {
 }
 
 Status Bus::command(int ud, const void* bytes, long count) {
-  return impl_->run([&](Lock&) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
     if (count < 0 || (!bytes && count > 0)) return fail(EARG);
     Board& board = *target->board;
     if (auto refused = Impl::command_refused(board)) return *refused;
@@ -482,10 +451,7 @@ Status Bus::command(int ud, const void* bytes, long count) {
 }
 
 Status Bus::lines(int ud, short* lines) {
-  return impl_->run([&](Lock&) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
     if (!lines) return fail(EARG);
     *lines = target->board->lines();
     return impl_->done(*target);
@@ -493,10 +459,7 @@ Status Bus::lines(int ud, short* lines) {
 }
 
 Status Bus::listener(int ud, int pad, int sad, short* found) {
-  return impl_->run([&](Lock&) {
-    Status error;
-    auto target = impl_->resolve(ud, error);
-    if (!target) return error;
+  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
     if (!found || !valid_pad(pad) || (sad != ALL_SAD && !Session::valid_sad(sad))) return fail(EARG);
     Board& board = *target->board;
     if (!board.is_controller()) return fail(ECIC);
