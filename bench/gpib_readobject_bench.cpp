@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "com/module_exports.h"
-#include "gpib/io.h"
+#include "io/io.h"
 #include "ioutils/read_object.h"
 #include "qor_ni488.h"
 

@@ -5,6 +5,7 @@
 
 #include "cli.h"
 #include "command_table.h"
+#include "gpib/qor_ni488_ids.h"
 #include "identify_command.h"
 #include "resources_command.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 // The component libraries zdx registers for itself when the registry does not name them.
 std::vector<zdx::SiblingLibrary> components() {
-  return {{ZDX_GPIB_COMPONENT_FILE, "QorIONI488.GPIB"}};
+  return {{ZDX_GPIB_COMPONENT_FILE, gpib::kProgID}};
 }
 
 std::vector<zdx::Command> commands() { return {zdx::identify_command(), zdx::resources_command()}; }

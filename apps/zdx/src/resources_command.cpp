@@ -7,7 +7,7 @@
 #include "com/module.h"
 #include "com/variant.h"
 #include "failure.h"
-#include "gpib/iio.h"
+#include "io/iio.h"
 
 namespace zdx {
 

@@ -8,10 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "io/io_ids.h"
+
 namespace zdx {
 
 inline constexpr std::string_view kDefaultResource = "GPIB0::7::INSTR";
-inline constexpr std::string_view kDefaultIOProgID = "QorIONI488.GPIB";
+// The component that lists resources when no ProgID is given.
+inline constexpr std::string_view kDefaultIOProgID = io::kQorNI488ProgID;
 
 struct Settings {
   std::string command;                 // empty when none was given

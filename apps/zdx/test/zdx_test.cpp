@@ -11,7 +11,8 @@
 
 #include "com/registration.h"
 #include "com/registry.h"
-#include "gpib/io_ids.h"
+#include "gpib/qor_ni488_ids.h"
+#include "io/io_ids.h"
 #include "registry_fixture.h"
 #include "zdx_run.h"
 
@@ -54,7 +55,7 @@ class zdx_test : public com::test::RegistryFixture {
   static fs::path registered_library() {
     auto root = com::registry::read();
     if (!root) return {};
-    auto info = com::find_class(*root, io::CLSID_QorNI488);
+    auto info = com::find_class(*root, gpib::CLSID_QorNI488);
     return info ? info->library : fs::path();
   }
 };
@@ -252,8 +253,8 @@ TEST_F(zdx_test, registers_its_component_when_missing_or_stale) {
   EXPECT_EQ(registered_library(), kComponent);
 
   // A registration left by another build: the class at a library that is not ours.
-  com::ClassRegistration stale{io::CLSID_QorNI488, std::string(io::kQorNI488ProgIDVersioned),
-                               std::string(io::kQorNI488ProgID), "stale", "/nowhere/libqorni488.so"};
+  com::ClassRegistration stale{gpib::CLSID_QorNI488, std::string(gpib::kProgIDVersioned),
+                               std::string(gpib::kProgID), "stale", "/nowhere/libqorni488.so"};
   ASSERT_EQ(com::registry::update([&](com::registry::Key& root) { return com::register_class(root, stale); }),
             com::S_OK);
   auto run = zdx({"--sim", "identify"});

@@ -8,7 +8,7 @@
 
 #include "com/errorinfo.h"
 #include "com/module.h"
-#include "gpib/io_ids.h"
+#include "io/io_ids.h"
 #include "report.h"
 
 namespace ioutils {

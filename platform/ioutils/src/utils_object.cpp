@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "gpib/ireadobject.h"
+#include "io/ireadobject.h"
 #include "ioutils/block.h"
 #include "ioutils/fields.h"
 #include "ioutils/field_list.h"

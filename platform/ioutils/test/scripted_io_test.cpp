@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "com/errorinfo.h"
-#include "gpib/io.h"
+#include "io/io.h"
 
 namespace {
 using com::Variant;

@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "com/hresult.h"
-#include "gpib/io_ids.h"
+#include "gpib/qor_ni488_ids.h"
+#include "io/io_ids.h"
 #include "operations.h"
 #include "outcome.h"
 
 namespace gpib {
 
-inline constexpr std::string_view kSource = io::kQorNI488ProgIDVersioned;
+inline constexpr std::string_view kSource = gpib::kProgIDVersioned;
 
 com::HRESULT report(Op op, com::HRESULT hr, std::string text);
 // Success passes through; a failure is published for op.

@@ -3,14 +3,15 @@
 
 #include "com/hresult.h"
 #include "com/unknown.h"
-#include "gpib/io_ids.h"
+#include "gpib/qor_ni488_ids.h"
+#include "io/io_ids.h"
 
 namespace gpib {
 
 class QorNI488;
 
 struct INI488IOInit : com::IUnknown {
-  static constexpr com::Guid iid = io::IID_INI488IOInit;
+  static constexpr com::Guid iid = gpib::IID_INI488IOInit;
   using base = com::IUnknown;
 
   // The component whose session this object works on; null when the component goes.

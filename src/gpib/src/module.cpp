@@ -2,7 +2,8 @@
 // registers in the category of I/O components.
 #include "com/module_exports.h"
 
-#include "gpib/io_ids.h"
+#include "gpib/qor_ni488_ids.h"
+#include "io/io_ids.h"
 #include "qor_ni488.h"
 
 namespace gpib {
@@ -11,13 +12,13 @@ namespace {
 constexpr com::Guid kCategories[] = {io::CATID_IOComponents};
 
 constexpr com::ClassEntry kClasses[] = {
-    {io::CLSID_QorNI488, io::kQorNI488ProgIDVersioned, io::kQorNI488ProgID, "QorNI488 Class", "Both",
+    {gpib::CLSID_QorNI488, gpib::kProgIDVersioned, gpib::kProgID, "QorNI488 Class", "Both",
      com::factory<QorNI488>, kCategories},
 };
 
 constexpr com::CategoryEntry kCategoryTable[] = {{io::CATID_IOComponents, io::kIOComponentsCategory}};
 
-constexpr com::ModuleTable kModule{kClasses, kCategoryTable, io::LIBID_CorvaneIONI488Lib};
+constexpr com::ModuleTable kModule{kClasses, kCategoryTable, gpib::LIBID_CorvaneIONI488Lib};
 
 }  // namespace
 }  // namespace gpib

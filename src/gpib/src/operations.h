@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "com/guid.h"
-#include "gpib/io_ids.h"
+#include "io/io_ids.h"
 
 namespace gpib {
 

@@ -9,7 +9,8 @@
 #include "bus_control.h"
 #include "connect_string.h"
 #include "error_report.h"
-#include "gpib/io_ids.h"
+#include "gpib/qor_ni488_ids.h"
+#include "io/io_ids.h"
 #include "ioutils/read_object.h"
 #include "ioutils/utils_object.h"
 #include "ioutils/write_object.h"
@@ -137,7 +138,7 @@ com::HRESULT QorNI488::get_Description(std::string* v) {
 com::HRESULT QorNI488::get_Version(std::string* v) {
   return answer(v, std::string("1, 0, 39, 0 (Sat May 19 04:30:39 MDT 2001)"));
 }
-com::HRESULT QorNI488::get_ProgID(std::string* v) { return answer(v, std::string(io::kQorNI488ProgIDVersioned)); }
+com::HRESULT QorNI488::get_ProgID(std::string* v) { return answer(v, std::string(gpib::kProgIDVersioned)); }
 com::HRESULT QorNI488::get_InterfaceType(std::string* v) { return answer(v, std::string("GPIB")); }
 com::HRESULT QorNI488::get_ConnectionName(std::string* v) { return answer(v, session_->connection_name()); }
 com::HRESULT QorNI488::get_LogInterface(com::VariantBool* v) { return answer(v, log_interface_); }

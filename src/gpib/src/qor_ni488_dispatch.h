@@ -4,9 +4,9 @@
 #pragma once
 
 #include "com/dispatch.h"
-#include "gpib/iinitialize.h"
-#include "gpib/io.h"
-#include "gpib/io_ids.h"
+#include "io/iinitialize.h"
+#include "io/io.h"
+#include "io/io_ids.h"
 
 namespace gpib {
 

@@ -3,7 +3,7 @@
 #include "com/dispatch_client.h"
 #include "com/ipropertybag.h"
 #include "error_report.h"
-#include "gpib/io_ids.h"
+#include "io/io_ids.h"
 #include "qor_ni488.h"
 
 namespace gpib {

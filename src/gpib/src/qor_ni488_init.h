@@ -7,7 +7,7 @@
 #include "com/dispatch.h"
 #include "com/unknown.h"
 #include "com/variant.h"
-#include "gpib/iinitialize.h"
+#include "io/iinitialize.h"
 #include "ini488ioinit.h"
 #include "qor_ni488_dispatch.h"
 

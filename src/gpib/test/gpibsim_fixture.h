@@ -16,7 +16,7 @@
 #include "com/module_exports.h"
 #include "com/shared_library.h"
 #include "com/unknown.h"
-#include "gpib/io.h"
+#include "io/io.h"
 #include "qor_ni488.h"
 
 namespace gpib::test {

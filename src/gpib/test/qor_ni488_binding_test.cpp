@@ -6,7 +6,7 @@
 
 #include "com/errorinfo.h"
 #include "com/module_exports.h"
-#include "gpib/io.h"
+#include "io/io.h"
 #include "qor_ni488.h"
 
 namespace gpib {

@@ -8,7 +8,7 @@
 #include "com/module_exports.h"
 #include "fake/fake_ni488.h"
 #include "gpib_session.h"
-#include "gpib/io.h"
+#include "io/io.h"
 #include "ioutils/read_object.h"
 #include "qor_ni488.h"
 

@@ -10,9 +10,9 @@
 
 #include "com/errorinfo.h"
 #include "com/module.h"
-#include "gpib/iinitialize.h"
-#include "gpib/io_ids.h"
-#include "gpib/iwrite.h"
+#include "io/iinitialize.h"
+#include "io/io_ids.h"
+#include "io/iwrite.h"
 #include "ioutils/block.h"
 #include "ioutils/io_manager.h"
 

@@ -23,7 +23,7 @@
 #include "com/hresult.h"
 #include "com/unknown.h"
 #include "com/variant.h"
-#include "gpib/ireadobject.h"
+#include "io/ireadobject.h"
 #include "ioutils/dispatch_stub.h"
 
 namespace ioutils {

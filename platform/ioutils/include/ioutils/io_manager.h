@@ -12,8 +12,8 @@
 #include "com/hresult.h"
 #include "com/result.h"
 #include "com/unknown.h"
-#include "gpib/iio.h"
-#include "gpib/qoriomanager.h"
+#include "io/iio.h"
+#include "io/qoriomanager.h"
 #include "ioutils/dispatch_stub.h"
 
 namespace ioutils {

@@ -7,7 +7,7 @@
 #include "com/hresult.h"
 #include "com/unknown.h"
 #include "com/variant.h"
-#include "gpib/ireadobject.h"
+#include "io/ireadobject.h"
 #include "ioutils/dispatch_stub.h"
 #include "ioutils/field_list.h"
 

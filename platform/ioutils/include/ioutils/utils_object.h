@@ -22,8 +22,8 @@
 #include "com/hresult.h"
 #include "com/unknown.h"
 #include "com/variant.h"
-#include "gpib/iio.h"
-#include "gpib/qorutilsobject.h"
+#include "io/iio.h"
+#include "io/qorutilsobject.h"
 #include "ioutils/dispatch_stub.h"
 #include "ioutils/exchange_log.h"
 

@@ -10,8 +10,8 @@
 #include "com/hresult.h"
 #include "com/unknown.h"
 #include "com/variant.h"
-#include "gpib/iio.h"
-#include "gpib/iwrite.h"
+#include "io/iio.h"
+#include "io/iwrite.h"
 #include "ioutils/dispatch_stub.h"
 
 namespace ioutils {

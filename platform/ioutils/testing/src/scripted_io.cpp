@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "com/errorinfo.h"
-#include "gpib/io_ids.h"
+#include "io/io_ids.h"
 #include "ioutils/block.h"
 #include "ioutils/read_object.h"
 #include "ioutils/utils_object.h"

@@ -28,9 +28,9 @@
 #include "com/hresult.h"
 #include "com/unknown.h"
 #include "com/variant.h"
-#include "gpib/iinitialize.h"
-#include "gpib/iio.h"
-#include "gpib/qorutilsobject.h"
+#include "io/iinitialize.h"
+#include "io/iio.h"
+#include "io/qorutilsobject.h"
 #include "ioutils/dispatch_stub.h"
 
 namespace ioutils::testing {

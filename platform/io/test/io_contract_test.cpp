@@ -1,6 +1,6 @@
 // The slot order of the I/O interfaces is the binary contract with components built
 // elsewhere; these tests pin every named operation to its slot and every id to its value.
-#include "gpib/io.h"
+#include "io/io.h"
 
 #include <cstddef>
 #include <cstring>
@@ -106,7 +106,6 @@ TEST(io_contract_test, every_identifier_and_error_code_has_its_value) {
       {io::CLSID_QorIOManager, "{AFF8D8E1-CE0D-11D3-98BB-00108301CB39}"},
       {io::IID_QorIOManager, "{AFF8D8F8-CE0D-11D3-98BB-00108301CB39}"},
       {io::CATID_IOComponents, "{AFF8D8D7-CE0D-11D3-98BB-00108301CB39}"},
-      {io::CLSID_QorNI488, "{AFF8D8E9-CE0D-11D3-98BB-00108301CB39}"},
   };
   for (const auto& id : ids) EXPECT_EQ(id.guid.to_string(), id.text);
   EXPECT_EQ(io::IIO::iid, io::IID_IIO);
@@ -119,7 +118,6 @@ TEST(io_contract_test, every_identifier_and_error_code_has_its_value) {
   EXPECT_EQ(io::QorIOManager::iid, io::IID_QorIOManager);
   EXPECT_EQ(io::kIOComponentsCategory, "ActiveX I/O for Instruments");
   EXPECT_EQ(io::kQorNI488ProgID, "QorIONI488.GPIB");
-  EXPECT_EQ(io::kQorNI488ProgIDVersioned, "QorIONI488.GPIB.1");
   EXPECT_EQ(io::kHelpFile, "QorIOUtils.hlp");
 
   EXPECT_EQ(io::kErrFailed, static_cast<com::HRESULT>(0x80040500u));

@@ -12,7 +12,7 @@
 #include "com/idispatch.h"
 #include "com/unknown.h"
 #include "com/variant.h"
-#include "gpib/io_ids.h"
+#include "io/io_ids.h"
 
 namespace io {
 

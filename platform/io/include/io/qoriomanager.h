@@ -6,8 +6,8 @@
 #include "com/hresult.h"
 #include "com/idispatch.h"
 #include "com/unknown.h"
-#include "gpib/iio.h"
-#include "gpib/io_ids.h"
+#include "io/iio.h"
+#include "io/io_ids.h"
 
 namespace io {
 

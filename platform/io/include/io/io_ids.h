@@ -38,13 +38,9 @@ inline constexpr com::Guid CLSID_QorIOManager = com::Guid::literal("{AFF8D8E1-CE
 inline constexpr com::Guid CATID_IOComponents = com::Guid::literal("{AFF8D8D7-CE0D-11D3-98BB-00108301CB39}");
 inline constexpr std::string_view kIOComponentsCategory = "ActiveX I/O for Instruments";
 
-// The delivered GPIB component.
-inline constexpr com::Guid LIBID_CorvaneIONI488Lib = com::Guid::literal("{AFF8D8E8-CE0D-11D3-98BB-00108301CB39}");
-inline constexpr com::Guid CLSID_QorNI488 = com::Guid::literal("{AFF8D8E9-CE0D-11D3-98BB-00108301CB39}");
-inline constexpr com::Guid CLSID_QorNI488Init = com::Guid::literal("{AFF8D8EA-CE0D-11D3-98BB-00108301CB39}");
-inline constexpr com::Guid IID_INI488IOInit = com::Guid::literal("{AFF8D8FF-CE0D-11D3-98BB-00108301CB39}");
+// The component the I/O manager routes "GPIB" resource names to when no ProgID is given;
+// the component's own class ids live with it.
 inline constexpr std::string_view kQorNI488ProgID = "QorIONI488.GPIB";
-inline constexpr std::string_view kQorNI488ProgIDVersioned = "QorIONI488.GPIB.1";
 
 // Error results of a component (the names live with the other HRESULTs).
 inline constexpr com::HRESULT kErrFailed = com::IO_E_FAILED;            // 0x80040500
