@@ -18,12 +18,17 @@ namespace zdx {
 namespace {
 
 struct Hint {
-  std::string_view line;  // a description line, as the system words it
+  std::string_view line;  // the start of a description line, as the system words it
   std::string_view hint;
 };
 
-// Failures whose cure is not in their description.
+// Failures whose cure is not in their description; the first that matches is given, so a
+// more specific line comes before a line that accompanies it.
 constexpr Hint kHints[] = {
+    {"The GPIB library \"",
+     "the GPIB library was found but incomplete: it lacks an entry point the GPIB component calls; "
+     "set QOR_GPIB_LIBRARY to a complete NI-488.2 or Linux GPIB library, or run with --sim to use the "
+     "simulated bus built with zdx."},
     {"Could not load NI-488.2 Library.",
      "no NI-488.2 library was found (QOR_GPIB_LIBRARY, else libgpib.so.0); "
      "run with --sim to use the simulated bus built with zdx."},

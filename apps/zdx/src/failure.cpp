@@ -39,8 +39,8 @@ Failure Failure::from_error_info(com::HRESULT hr) {
 
 std::string Failure::code() const { return fmt::format("0x{:08X}", static_cast<std::uint32_t>(hr_)); }
 
-bool Failure::mentions(std::string_view line) const {
-  return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+bool Failure::mentions(std::string_view start) const {
+  return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& line) { return line.starts_with(start); });
 }
 
 const char* Failure::what() const noexcept { return lines_.empty() ? "failure" : lines_.front().c_str(); }

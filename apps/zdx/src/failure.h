@@ -25,7 +25,8 @@ class Failure : public std::exception {
   std::string code() const;
   const std::vector<std::string>& lines() const noexcept { return lines_; }
   const std::optional<std::string>& hint() const noexcept { return hint_; }
-  bool mentions(std::string_view line) const;
+  // Whether a line of the description begins with start (or is start).
+  bool mentions(std::string_view start) const;
   void set_hint(std::string hint) { hint_ = std::move(hint); }
   // Puts an outer layer above the description.
   void add_context(std::string line) { lines_.insert(lines_.begin(), std::move(line)); }

@@ -170,6 +170,14 @@ TEST_F(zdx_test, a_missing_bus_library_suggests_the_simulated_bus) {
   EXPECT_NE(run.err.find("--sim"), std::string::npos) << run.err;
 }
 
+TEST_F(zdx_test, an_incomplete_bus_library_is_told_from_a_missing_one) {
+  auto run = zdx({"identify"}, {{"QOR_GPIB_LIBRARY", FAKE_NI488_WITHOUT_TRIGGERLIST}});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("was found but lacks the entry point \"TriggerList\"."), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("found but incomplete"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("no NI-488.2 library was found"), std::string::npos) << run.err;
+}
+
 TEST_F(zdx_test, json_failure_is_one_object_with_code_and_description) {
   auto run = zdx({"--sim", "--json", "-r", "GPIB12::3", "identify"});
   EXPECT_EQ(run.exit_code, 1);

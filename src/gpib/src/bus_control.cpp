@@ -85,7 +85,9 @@ Outcome GpibBusControl::bus_control(std::int32_t request, std::int32_t value) {
   auto& lib = session_.library();
   switch (request) {
     case 1:
-      return session_.check(lib.ibsic(session_.descriptor()));
+      // Interface clear is the board's; the end-of-transmission mode stays the device's,
+      // whose writes it governs.
+      return session_.check(lib.ibsic(session_.board()));
     case 2:
       return session_.check(lib.ibeot(session_.descriptor(), value));
     default:
@@ -95,12 +97,14 @@ Outcome GpibBusControl::bus_control(std::int32_t request, std::int32_t value) {
 
 Outcome GpibBusControl::line_asserted(int valid_bit, std::int32_t* value) {
   short lines = 0;
-  const int sta = session_.library().iblines(session_.descriptor(), &lines);
+  const int sta = session_.library().iblines(session_.board(), &lines);
   if (!session_.check(sta).ok()) return Outcome::fail(com::E_FAIL, {});
   *value = (lines & valid_bit) && (lines & (valid_bit << 8)) ? 1 : 0;
   return Outcome::success();
 }
 
+// The lines and the system-controller setting are the board's: the library answers them
+// only through the board descriptor (the board index).
 Outcome GpibBusControl::bus_status(std::int32_t request, std::int32_t* value) {
   const int last = session_.last_status().sta;
   auto bit = [&](int mask) {
@@ -116,7 +120,7 @@ Outcome GpibBusControl::bus_status(std::int32_t request, std::int32_t* value) {
       return line_asserted(0x02, value);
     case 4: {
       int answer = 0;
-      const int sta = session_.library().ibask(session_.descriptor(), kOptSystemController, &answer);
+      const int sta = session_.library().ibask(session_.board(), kOptSystemController, &answer);
       if (!session_.check(sta).ok()) return Outcome::fail(com::E_FAIL, {});
       *value = answer;
       return Outcome::success();
@@ -175,11 +179,10 @@ Outcome GpibBusControl::wait_for_service_request(std::int32_t timeout_ms, std::u
 
 Outcome GpibBusControl::list_listeners(int board, std::vector<std::string>* names) {
   auto& lib = session_.library();
-  const int ud = lib.ibfind(fmt::format("GPIB{}", board).c_str());
-  if (ud < 0) {
-    Outcome failed = session_.check_last();
-    return failed.ok() ? Outcome::fail(com::IO_E_FAILED, std::string(error_text(7))) : failed;
-  }
+  // A library that names its boards otherwise (the Linux library's "gpib0") does not find
+  // this name; the board index is a board descriptor there as well.
+  int ud = lib.ibfind(fmt::format("GPIB{}", board).c_str());
+  if (ud < 0) ud = board;
   if (Outcome cleared = session_.check(lib.ibsic(ud)); !cleared.ok()) return cleared;
   int own_pad = -1;
   (void)lib.ibask(ud, kOptPad, &own_pad);

@@ -9,7 +9,8 @@ namespace gpib {
 namespace {
 
 constexpr std::string_view kPrefix = "GPIB";
-// Enough for any address; longer runs of digits are refused rather than wrapped.
+// Enough significant digits for any address; longer numbers are refused rather than
+// wrapped. Leading zeros do not count: "GPIB0000000000::7" is board 0.
 constexpr std::size_t kMaxDigits = 9;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -24,6 +25,7 @@ bool starts_with_prefix(std::string_view text) {
 
 // The value of the digits in [start, end); an empty run counts 0.
 std::optional<int> run_value(std::string_view text, std::size_t start, std::size_t end) {
+  while (start < end && text[start] == '0') ++start;
   if (end - start > kMaxDigits) return std::nullopt;
   int value = 0;
   for (std::size_t i = start; i < end; ++i) value = value * 10 + (text[i] - '0');

@@ -16,4 +16,10 @@ com::HRESULT report(Op op, Outcome outcome) {
   return report(op, outcome.hr, std::move(outcome.text));
 }
 
+com::HRESULT report_inner(Op op, com::HRESULT hr) {
+  if (com::succeeded(hr)) return hr;
+  auto inner = com::take_error_info();
+  return report(op, hr, inner ? std::move(inner->description) : com::hresult_text(hr));
+}
+
 }  // namespace gpib

@@ -18,5 +18,8 @@ inline constexpr std::string_view kSource = gpib::kProgIDVersioned;
 com::HRESULT report(Op op, com::HRESULT hr, std::string text);
 // Success passes through; a failure is published for op.
 com::HRESULT report(Op op, Outcome outcome);
+// Success passes through; the failure of an inner object called for op is published again
+// as op's own, keeping the inner object's description.
+com::HRESULT report_inner(Op op, com::HRESULT hr);
 
 }  // namespace gpib

@@ -108,15 +108,19 @@ void GpibSession::start(std::string connection_name) {
   board_ = ask(ud_, kOptBoardIndex, board_);
   primary_ = ask(ud_, kOptPad, primary_);
   // Preparing the bus is best effort: a board that refuses one of these still talks.
+  // Interface clear, automatic serial polling and remote enable are settings of the board:
+  // the library refuses them on a device descriptor. Without automatic polling no wait
+  // ever sees a device's service request.
   library_->SendIFC(board_);
-  library_->ibconfig(ud_, kOptAutoPoll, 1);
+  library_->ibconfig(board_, kOptAutoPoll, 1);
   library_->ibconfig(ud_, kOptEosRead, 0);
-  library_->ibsre(ud_, 1);
+  library_->ibsre(board_, 1);
   library_->ibeot(ud_, 1);
   library_->ibtmo(ud_, timeout_step(timeout_ms_).code);
-  // Settings made before the session would otherwise be lost on the bus.
+  // Settings made before the session would otherwise be lost on the bus. The board's T1
+  // delay is its own (and may serve other sessions) until a delay is asked for.
   apply_read_terminator();
-  library_->ibconfig(board_, kOptTiming, t1_delay_);
+  if (t1_delay_set_) library_->ibconfig(board_, kOptTiming, t1_delay_);
 }
 
 void GpibSession::close() {
@@ -150,6 +154,7 @@ void GpibSession::apply_read_terminator() {
 
 void GpibSession::set_t1_delay(std::int32_t delay) {
   t1_delay_ = delay;
+  t1_delay_set_ = true;
   if (connected_) library_->ibconfig(board_, kOptTiming, delay);
 }
 

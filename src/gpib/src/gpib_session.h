@@ -102,6 +102,7 @@ class GpibSession {
   std::int32_t timeout_ms_ = 2500;
   std::int16_t read_terminator_ = -1;
   std::int32_t t1_delay_ = 1;
+  bool t1_delay_set_ = false;
   std::string connection_name_{kNotConnected};
 };
 

@@ -29,13 +29,13 @@ std::string Ni488Library::default_name() {
   return configured && *configured ? configured : "libgpib.so.0";
 }
 
-std::unique_ptr<Ni488Library> Ni488Library::bind(const std::string& name, std::string* reason) {
-  auto library = com::SharedLibrary::open(name, reason);
+std::unique_ptr<Ni488Library> Ni488Library::bind(const std::string& name, std::string* missing) {
+  auto library = com::SharedLibrary::open(name);
   if (!library) return nullptr;
   std::unique_ptr<Ni488Library> bound(new Ni488Library(std::move(*library)));
-  std::string missing;
-  if (!bound->bind_status(&missing) || !bound->bind_entry_points(&missing)) {
-    if (reason) *reason = name + " lacks " + missing;
+  std::string lacking;
+  if (!bound->bind_status(&lacking) || !bound->bind_entry_points(&lacking)) {
+    if (missing) *missing = std::move(lacking);
     return nullptr;  // closes the library again
   }
   return bound;

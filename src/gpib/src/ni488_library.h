@@ -39,8 +39,9 @@ class Ni488Library {
   using Addr = unsigned short;
   // The library named by QOR_GPIB_LIBRARY, else the Linux GPIB library.
   static std::string default_name();
-  // Null when the library cannot be loaded or lacks an entry point; *reason says which.
-  static std::unique_ptr<Ni488Library> bind(const std::string& name, std::string* reason = nullptr);
+  // Null when the library cannot be loaded or lacks an entry point; for a library that was
+  // found, *missing names the first entry point (or status variable) it lacks.
+  static std::unique_ptr<Ni488Library> bind(const std::string& name, std::string* missing = nullptr);
 
   // The status left by the last call.
   LibraryStatus status() const;

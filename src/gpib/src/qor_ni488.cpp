@@ -52,8 +52,16 @@ QorNI488::~QorNI488() {
 }
 
 com::HRESULT QorNI488::final_construct() {
-  auto library = Ni488Library::bind(Ni488Library::default_name());
-  if (!library) return report(Op::Create, com::E_FAIL, "Could not load NI-488.2 Library.");
+  const std::string name = Ni488Library::default_name();
+  std::string missing;
+  auto library = Ni488Library::bind(name, &missing);
+  if (!library) {
+    std::string text = "Could not load NI-488.2 Library.";
+    // A library that is there but incomplete is cured otherwise than one that is absent.
+    if (!missing.empty())
+      text += fmt::format("\nThe GPIB library \"{}\" was found but lacks the entry point \"{}\".", name, missing);
+    return report(Op::Create, com::E_FAIL, std::move(text));
+  }
   session_ = std::make_unique<GpibSession>(std::move(library));
   instance_name_ = fmt::format("NI-488 I/O Server {}", ++g_live_sessions);
   init_ = com::make<QorNI488Init>();
@@ -312,14 +320,14 @@ com::HRESULT QorNI488::auto_check(Op op) {
 com::HRESULT QorNI488::WriteValue(const com::Variant& value) {
   if (com::HRESULT hr = require_session(Op::WriteValue); com::failed(hr)) return hr;
   std::lock_guard guard(lock_);
-  if (com::HRESULT hr = utils_->FormattedWrite(this, value); com::failed(hr)) return hr;
+  if (com::HRESULT hr = utils_->FormattedWrite(this, value); com::failed(hr)) return report_inner(Op::WriteValue, hr);
   return auto_check(Op::WriteValue);
 }
 
 com::HRESULT QorNI488::ReadValue(com::Variant* result, const std::string& format) {
   if (com::HRESULT hr = require_session(Op::ReadValue); com::failed(hr)) return hr;
   std::lock_guard guard(lock_);
-  return utils_->FormattedRead(this, result, format);
+  return report_inner(Op::ReadValue, utils_->FormattedRead(this, result, format));
 }
 
 com::HRESULT QorNI488::QueryValue(const com::Variant& command, com::Variant* result) {
@@ -327,9 +335,9 @@ com::HRESULT QorNI488::QueryValue(const com::Variant& command, com::Variant* res
   // One lock over the whole exchange, so that no other thread's traffic comes between
   // the question and its answer.
   std::lock_guard guard(lock_);
-  if (com::HRESULT hr = utils_->FormattedWrite(this, command); com::failed(hr)) return hr;
+  if (com::HRESULT hr = utils_->FormattedWrite(this, command); com::failed(hr)) return report_inner(Op::QueryValue, hr);
   if (com::HRESULT hr = auto_check(Op::QueryValue); com::failed(hr)) return hr;
-  return utils_->FormattedRead(this, result, "K");
+  return report_inner(Op::QueryValue, utils_->FormattedRead(this, result, "K"));
 }
 
 // --- resource discovery ----------------------------------------------------------------

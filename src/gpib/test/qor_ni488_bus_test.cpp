@@ -111,8 +111,8 @@ TEST_F(qor_ni488_bus_test, bus_control_and_status_reach_the_board) {
 
 TEST_F(qor_ni488_bus_test, failing_line_or_option_query_gives_e_fail_without_text) {
   auto& io = connected();
-  // A rebuilt bus no longer knows the session's descriptor.
-  load_bus(kOneInstrument);
+  // A bus rebuilt without board 0 no longer knows the session's board.
+  load_bus(R"({"boards":[{"board":1,"pad":0,"devices":[{"pad":7}]}]})");
   std::int32_t value = -1;
   for (std::int32_t request : {1, 2, 3, 4})
     expect_failure(io.BusStatus(request, &value), {com::E_FAIL, "", 109}, io::IID_IIOGpib);

@@ -170,8 +170,12 @@ TEST_F(qor_ni488_test, timed_out_and_unheard_exchanges_report_the_library_error)
 
   auto nobody = create_component();
   ASSERT_EQ(nobody->Connect(com::Variant("GPIB0::5")), com::S_OK);
-  expect_failure(nobody->WriteValue(com::Variant("*IDN?")), {com::IO_E_FAILED, "No Listeners on the GPIB board", 59},
-                 io::IID_IIOControl);
+  // Formatted I/O fails as the operation that was called, not as the raw write inside it.
+  expect_failure(nobody->WriteValue(com::Variant("*IDN?")), {com::IO_E_FAILED, "No Listeners on the GPIB board", 50});
+  com::Variant answer;
+  expect_failure(nobody->QueryValue(com::Variant("*IDN?"), &answer),
+                 {com::IO_E_FAILED, "No Listeners on the GPIB board", 51});
+  expect_failure(io.ReadValue(&answer, "K"), {com::IO_E_TIMEOUT, "Timeout occurred", 44});
 }
 
 TEST_F(qor_ni488_test, automatic_error_check_reports_the_event_status_bit) {
@@ -300,6 +304,38 @@ TEST_F(qor_ni488_test, persisted_properties_round_trip_through_a_property_bag) {
   std::string name;
   EXPECT_EQ(copy->get_ConnectionName(&name), com::S_OK);
   EXPECT_EQ(name, "GPIB0::7");
+}
+
+TEST_F(qor_ni488_test, a_bag_with_a_buffer_too_small_to_read_into_still_loads_whole) {
+  for (std::int32_t stored : {0, 1}) {
+    SCOPED_TRACE(stored);
+    auto bag = com::make<com::PropertyBagObject>();
+    ASSERT_EQ(bag->Write("BufferSize", com::Variant(stored)), com::S_OK);
+    ASSERT_EQ(bag->Write("Timeout", com::Variant(std::int32_t{300})), com::S_OK);
+    ASSERT_EQ(bag->Write("T1Delay", com::Variant(std::int32_t{3})), com::S_OK);
+    auto io = create_component();
+    com::Ptr<io::IInitialize> init;
+    ASSERT_EQ(io->get_Initializer(&init), com::S_OK);
+    ASSERT_EQ(init->LoadProperties(bag.get()), com::S_OK);
+    std::int32_t size = 0, timeout = 0, delay = 0;
+    EXPECT_EQ(io->get_BufferSize(&size), com::S_OK);
+    EXPECT_EQ(size, 2);
+    EXPECT_EQ(io->get_Timeout(&timeout), com::S_OK);
+    EXPECT_EQ(timeout, 300);
+    EXPECT_EQ(io->get_T1Delay(&delay), com::S_OK);
+    EXPECT_EQ(delay, 3);
+  }
+  // A value the component refuses fails the load, but the properties after it still load.
+  auto bag = com::make<com::PropertyBagObject>();
+  ASSERT_EQ(bag->Write("BufferSize", com::Variant(std::int32_t{-5})), com::S_OK);
+  ASSERT_EQ(bag->Write("Timeout", com::Variant(std::int32_t{300})), com::S_OK);
+  auto io = create_component();
+  com::Ptr<io::IInitialize> init;
+  ASSERT_EQ(io->get_Initializer(&init), com::S_OK);
+  expect_failure(init->LoadProperties(bag.get()), {com::IO_E_FAILED, "BufferSize must be at least 2.", 0});
+  std::int32_t timeout = 0;
+  EXPECT_EQ(io->get_Timeout(&timeout), com::S_OK);
+  EXPECT_EQ(timeout, 300);
 }
 
 TEST_F(qor_ni488_test, every_operation_is_reached_by_name) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,273 @@ using server::HResultError;
 using Texts = std::vector<std::string>;
 
 constexpr std::optional<std::string> none = std::nullopt;
+
+// The instrument's command listing, written down apart from the table under test: the set
+// and query record of every id (-1: none), and the link and text of every record.
+struct ListedProfile {
+  std::int16_t set, query;
+};
+constexpr ListedProfile kListedProfiles[] = {
+      {-1, -1},  // 0
+      {-1, 0},  // 1
+      {-1, 1},  // 2
+      {-1, 46},  // 3
+      {5, -1},  // 4
+      {-1, -1},  // 5
+      {7, -1},  // 6
+      {2, -1},  // 7
+      {-1, -1},  // 8
+      {-1, 9},  // 9
+      {-1, 61},  // 10
+      {-1, 49},  // 11
+      {-1, -1},  // 12
+      {40, 41},  // 13
+      {-1, 23},  // 14
+      {-1, 24},  // 15
+      {-1, 25},  // 16
+      {-1, 26},  // 17
+      {-1, 38},  // 18
+      {-1, 28},  // 19
+      {-1, 29},  // 20
+      {-1, 64},  // 21
+      {-1, 31},  // 22
+      {-1, 32},  // 23
+      {-1, 33},  // 24
+      {-1, 34},  // 25
+      {-1, 35},  // 26
+      {-1, 36},  // 27
+      {-1, 37},  // 28
+      {10, -1},  // 29
+      {14, -1},  // 30
+      {60, -1},  // 31
+      {42, -1},  // 32
+      {45, -1},  // 33
+      {-1, -1},  // 34
+      {6, -1},  // 35
+      {4, -1},  // 36
+      {22, -1},  // 37
+      {55, -1},  // 38
+      {69, 52},  // 39
+      {-1, 54},  // 40
+      {50, -1},  // 41
+      {-1, -1},  // 42
+      {62, 63},  // 43
+      {67, 68},  // 44
+      {70, 71},  // 45
+      {72, 73},  // 46
+      {-1, 74},  // 47
+      {-1, 75},  // 48
+      {-1, 76},  // 49
+      {-1, 77},  // 50
+      {-1, 79},  // 51
+      {-1, 80},  // 52
+      {-1, 81},  // 53
+      {-1, 82},  // 54
+      {83, 84},  // 55
+      {85, 86},  // 56
+      {-1, 87},  // 57
+      {-1, 88},  // 58
+      {-1, 89},  // 59
+      {-1, 90},  // 60
+      {-1, 91},  // 61
+      {-1, 92},  // 62
+      {-1, 93},  // 63
+      {-1, 94},  // 64
+      {-1, 95},  // 65
+      {-1, 96},  // 66
+      {-1, 97},  // 67
+      {-1, 98},  // 68
+      {-1, 99},  // 69
+      {-1, 100},  // 70
+      {-1, 64},  // 71
+      {-1, 101},  // 72
+      {-1, 102},  // 73
+      {-1, 31},  // 74
+      {-1, 32},  // 75
+      {-1, 103},  // 76
+      {-1, 104},  // 77
+      {-1, 36},  // 78
+      {-1, 105},  // 79
+      {-1, 78},  // 80
+      {-1, 106},  // 81
+      {-1, 107},  // 82
+      {-1, 108},  // 83
+      {-1, 109},  // 84
+      {-1, 110},  // 85
+      {-1, 111},  // 86
+      {-1, 112},  // 87
+      {-1, 113},  // 88
+      {-1, 114},  // 89
+      {-1, 115},  // 90
+      {-1, 116},  // 91
+      {-1, 117},  // 92
+      {-1, 118},  // 93
+      {-1, 119},  // 94
+      {-1, 120},  // 95
+      {-1, 121},  // 96
+      {-1, 122},  // 97
+      {-1, 123},  // 98
+      {-1, 124},  // 99
+      {-1, 125},  // 100
+      {-1, 27},  // 101
+      {-1, 126},  // 102
+      {-1, 127},  // 103
+      {-1, 128},  // 104
+      {-1, 129},  // 105
+      {-1, 130},  // 106
+      {-1, 131},  // 107
+      {-1, 132},  // 108
+      {-1, 133},  // 109
+      {-1, 134},  // 110
+      {-1, 135},  // 111
+      {-1, 136},  // 112
+};
+static_assert(std::size(kListedProfiles) == CCommands47310::kProfileCount);
+
+struct ListedRecord {
+  std::int32_t link;
+  std::string_view text;
+};
+constexpr ListedRecord kListedRecords[] = {
+      {0, "*IDN?"},  // 0
+      {1, "*OPT?"},  // 1
+      {2, "*CLS"},  // 2
+      {3, "*OPC?"},  // 3
+      {4, "*RCL"},  // 4
+      {5, "*RST"},  // 5
+      {6, "*SAV"},  // 6
+      {7, "*TST?"},  // 7
+      {8, "*STB?"},  // 8
+      {9, "*ESR?"},  // 9
+      {10, ":AUT"},  // 10
+      {11, ":AST"},  // 11
+      {12, ":BLAN "},  // 12
+      {13, ":BLAN PMEM"},  // 13
+      {14, ":DIG"},  // 14
+      {15, ":DISP:CLEAR"},  // 15
+      {16, ":DISP:DATA "},  // 16
+      {61, ":DISP:DATA?"},  // 17
+      {18, ":DISP:HEAD?"},  // 18
+      {19, ":DISP:SOUR PMEM"},  // 19
+      {20, ":ERAS PMEM"},  // 20
+      {21, ":MERG PMEM"},  // 21
+      {22, ":MEAS:SOUR "},  // 22
+      {23, ":MEAS:FREQ? "},  // 23
+      {24, ":MEAS:PER? "},  // 24
+      {25, ":MEAS:PWID? "},  // 25
+      {26, ":MEAS:NWID? "},  // 26
+      {27, ":MEAS:RIS? "},  // 27
+      {28, ":MEAS:FALL? "},  // 28
+      {29, ":MEAS:DUTY? "},  // 29
+      {30, ":MEAS:VRMS? "},  // 30
+      {31, ":MEAS:VMAX? "},  // 31
+      {32, ":MEAS:VMIN? "},  // 32
+      {33, ":MEAS:APOW? %s "},  // 33
+      {34, ":MEAS:VAMP? "},  // 34
+      {35, ":MEAS:VPP? "},  // 35
+      {36, ":MEAS:CGR:JITT? RMS"},  // 36
+      {37, ":MEAS:OVER? "},  // 37
+      {38, ":MEAS:RIS? "},  // 38
+      {39, ":PRIN?"},  // 39
+      {40, ":SYST:SET "},  // 40
+      {41, ":SYST:SET?"},  // 41
+      {42, ":SING"},  // 42
+      {43, ":STAT? "},  // 43
+      {44, ":STAT? PMEM"},  // 44
+      {45, ":STOP"},  // 45
+      {46, ":SYST:ERR?"},  // 46
+      {47, ":VIEW "},  // 47
+      {48, ":VIEW PMEM"},  // 48
+      {49, ":WAV:DATA?"},  // 49
+      {50, ":WAV:FORM WORD"},  // 50
+      {53, ":WAV:POIN "},  // 51
+      {52, ":WAV:POIN?"},  // 52
+      {51, ":WAV:POIN NORM,"},  // 53
+      {54, ":WAV:PRE?"},  // 54
+      {55, ":WAV:SOUR "},  // 55
+      {56, ":WAV:XINC?"},  // 56
+      {57, ":WAV:XOR?"},  // 57
+      {58, ":WAV:YINC?"},  // 58
+      {59, ":WAV:YREF?"},  // 59
+      {60, ":RUN"},  // 60
+      {17, ":DISP:DATA? GIF,SCR,ON,NORM"},  // 61
+      {62, ":CHAN%d:DISP "},  // 62
+      {63, ":CHAN%d:DISP? "},  // 63
+      {30, ":MEAS:VRMS? %s"},  // 64
+      {67, ":TIM:MODE "},  // 65
+      {68, ":TIM:MODE?"},  // 66
+      {65, ":TIM:VIEW "},  // 67
+      {66, ":TIM:VIEW?"},  // 68
+      {69, ":ACQ:POIN "},  // 69
+      {70, ":MEAS:SEND "},  // 70
+      {71, ":MEAS:SEND?"},  // 71
+      {72, ":SYST:MODE "},  // 72
+      {73, ":SYST:MODE?"},  // 73
+      {74, ":MOD? %s"},  // 74
+      {75, ":MEAS:CGR:ERAT? %s"},  // 75
+      {76, ":MEAS:CGR:EWID? %s"},  // 76
+      {77, ":MEAS:CGR:EHE?"},  // 77
+      {78, ":MEAS:CGR:DCD? TIME"},  // 78
+      {79, ":MEAS:CGR:CROS?"},  // 79
+      {80, ":MEAS:CGR:ESN?"},  // 80
+      {81, ":MEAS:CGR:ZLEVEL?"},  // 81
+      {82, ":MEAS:CGR:OLEVEL?"},  // 82
+      {83, ":HIST:MODE"},  // 83
+      {84, ":HIST:MODE?"},  // 84
+      {85, ":MTEST:TEST"},  // 85
+      {86, ":MTEST:TEST?"},  // 86
+      {87, ":MEAS:HIST:MEAN?"},  // 87
+      {88, ":MEAS:HIST:MED?"},  // 88
+      {89, ":MEAS:HIST:HITS?"},  // 89
+      {90, ":MEAS:HIST:STDD?"},  // 90
+      {91, ":MEAS:HIST:M1S?"},  // 91
+      {92, ":MEAS:HIST:M2S?"},  // 92
+      {93, ":MEAS:HIST:M3S?"},  // 93
+      {94, ":MEAS:HIST:PEAK?"},  // 94
+      {95, ":MEAS:HIST:PP?"},  // 95
+      {96, ":MTES:COUN:WAV?"},  // 96
+      {97, ":MTES:COUN:FSAM?"},  // 97
+      {98, ":MTES:TITL?"},  // 98
+      {99, ":TIM:UNITS?"},  // 99
+      {100, ":MEAS:VRMS? %s"},  // 100
+      {101, ":MEAS:VTOP? "},  // 101
+      {102, ":MEAS:VBASE? "},  // 102
+      {103, ":MEAS:CGR:AMPL?"},  // 103
+      {104, ":MEAS:CGR:JITT? PP"},  // 104
+      {105, ":MEAS:CGR:BITR?"},  // 105
+      {106, ":MEAS:CGR:DCD? PERC"},  // 106
+      {107, ":TIM:SCAL? TIME"},  // 107
+      {108, ":TIM:SCAL? BITS"},  // 108
+      {109, ":TIM:POS? TIME"},  // 109
+      {110, ":TIM:POS? BITS"},  // 110
+      {111, ":MARK:X1P?"},  // 111
+      {112, ":MARK:Y1P?"},  // 112
+      {113, ":MARK:X2P?"},  // 113
+      {114, ":MARK:Y2P?"},  // 114
+      {115, ":MARK:XDEL?"},  // 115
+      {116, ":MARK:YDEL?"},  // 116
+      {117, ":CHAN%d:SCAL?"},  // 117
+      {118, ":CHAN%d:OFFS?"},  // 118
+      {119, ":SER? %s"},  // 119
+      {120, ":HIST:AXIS?"},  // 120
+      {121, ":HIST:WIND:SOUR?"},  // 121
+      {122, ":MARK:X1Y1?"},  // 122
+      {123, ":MARK:X2Y2?"},  // 123
+      {124, ":WAV:XUN?"},  // 124
+      {125, ":WAV:YUN?"},  // 125
+      {126, ":MEAS:FALL?"},  // 126
+      {127, ":TDR%d:RESP%d:HOR:RANG?"},  // 127
+      {128, ":TDR%d:RESP%d:HOR:POS?"},  // 128
+      {129, ":TDR%d:RESP%d:VERT:OFFS?"},  // 129
+      {130, ":TDR%d:RESP%d:VERT:RANG?"},  // 130
+      {131, ":TDR%d:RESP%d:RIS?"},  // 131
+      {132, ":TDR%d:STIM?"},  // 132
+      {133, ":TDR%d:RESP%d?"},  // 133
+      {134, ":MARK:XUNIT?"},  // 134
+      {135, ":MARK:YUNIT?"},  // 135
+      {17, ":DISP:DATA? GIF,SCR,NORM"},  // 136
+};
+static_assert(std::size(kListedRecords) == CCommands47310::kCommandCount);
 
 class commands47310_test : public ::testing::Test {
  protected:
@@ -40,69 +308,17 @@ class commands47310_test : public ::testing::Test {
 };
 
 TEST_F(commands47310_test, ids_name_their_set_and_query_texts) {
-  struct Case {
-    std::int32_t id;
-    std::optional<std::string> set, query;
-  };
-  const Case cases[] = {
-      {0, none, none},
-      {1, none, "*IDN?"},
-      {2, none, "*OPT?"},
-      {3, none, ":SYST:ERR?"},
-      {4, "*RST", none},
-      {5, none, none},
-      {6, "*TST?", none},
-      {7, "*CLS", none},
-      {8, none, none},
-      {9, none, "*ESR?"},
-      {10, none, ":DISP:DATA? GIF,SCR,ON,NORM"},
-      {11, none, ":WAV:DATA?"},
-      {12, none, none},
-      {13, ":SYST:SET ", ":SYST:SET?"},
-      {14, none, ":MEAS:FREQ? "},
-      {18, none, ":MEAS:RIS? "},
-      {21, none, ":MEAS:VRMS? %s"},
-      {24, none, ":MEAS:APOW? %s "},
-      {27, none, ":MEAS:CGR:JITT? RMS"},
-      {29, ":AUT", none},
-      {34, none, none},
-      {35, "*SAV", none},
-      {36, "*RCL", none},
-      {37, ":MEAS:SOUR ", none},
-      {39, ":ACQ:POIN ", ":WAV:POIN?"},
-      {41, ":WAV:FORM WORD", none},
-      {42, none, none},
-      {43, ":CHAN%d:DISP ", ":CHAN%d:DISP? "},
-      {44, ":TIM:VIEW ", ":TIM:VIEW?"},
-      {45, ":MEAS:SEND ", ":MEAS:SEND?"},
-      {46, ":SYST:MODE ", ":SYST:MODE?"},
-      {47, none, ":MOD? %s"},
-      {55, ":HIST:MODE", ":HIST:MODE?"},
-      {56, ":MTEST:TEST", ":MTEST:TEST?"},
-      {70, none, ":MEAS:VRMS? %s"},
-      {71, none, ":MEAS:VRMS? %s"},
-      {74, none, ":MEAS:VMAX? "},
-      {78, none, ":MEAS:CGR:JITT? RMS"},
-      {80, none, ":MEAS:CGR:DCD? TIME"},
-      {94, none, ":SER? %s"},
-      {101, none, ":MEAS:RIS? "},
-      {102, none, ":MEAS:FALL?"},
-      {103, none, ":TDR%d:RESP%d:HOR:RANG?"},
-      {108, none, ":TDR%d:STIM?"},
-      {109, none, ":TDR%d:RESP%d?"},
-      {111, none, ":MARK:YUNIT?"},
-      {112, none, ":DISP:DATA? GIF,SCR,NORM"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.id);
-    const auto profile = commands_.LookupProfileRecord(c.id);
-    EXPECT_EQ(profile.set >= 0, c.set.has_value());
-    EXPECT_EQ(profile.query >= 0, c.query.has_value());
-    if (c.set) {
-      EXPECT_EQ(commands_.Command(c.id), *c.set);
+  for (std::int32_t id = 0; id < CCommands47310::kProfileCount; ++id) {
+    SCOPED_TRACE(id);
+    const auto& expected = kListedProfiles[static_cast<std::size_t>(id)];
+    const auto profile = commands_.LookupProfileRecord(id);
+    EXPECT_EQ(profile.set, expected.set);
+    EXPECT_EQ(profile.query, expected.query);
+    if (expected.set >= 0) {
+      EXPECT_EQ(commands_.Command(id), kListedRecords[static_cast<std::size_t>(expected.set)].text);
     }
-    if (c.query) {
-      EXPECT_EQ(commands_.Query(c.id), *c.query);
+    if (expected.query >= 0) {
+      EXPECT_EQ(commands_.Query(id), kListedRecords[static_cast<std::size_t>(expected.query)].text);
     }
   }
 }
@@ -116,30 +332,12 @@ TEST_F(commands47310_test, ids_sharing_a_record_share_its_text) {
 }
 
 TEST_F(commands47310_test, records_keep_their_numbers_links_and_texts) {
-  struct Case {
-    std::int16_t number;
-    std::int32_t link;
-    const char* text;
-  };
-  const Case cases[] = {
-      {0, 0, "*IDN?"},        {3, 3, "*OPC?"},
-      {8, 8, "*STB?"},        {11, 11, ":AST"},
-      {12, 12, ":BLAN "},     {16, 16, ":DISP:DATA "},
-      {17, 61, ":DISP:DATA?"}, {30, 30, ":MEAS:VRMS? "},
-      {43, 43, ":STAT? "},    {44, 44, ":STAT? PMEM"},
-      {47, 47, ":VIEW "},     {51, 53, ":WAV:POIN "},
-      {53, 51, ":WAV:POIN NORM,"}, {59, 59, ":WAV:YREF?"},
-      {61, 17, ":DISP:DATA? GIF,SCR,ON,NORM"}, {64, 30, ":MEAS:VRMS? %s"},
-      {65, 67, ":TIM:MODE "}, {66, 68, ":TIM:MODE?"},
-      {67, 65, ":TIM:VIEW "}, {68, 66, ":TIM:VIEW?"},
-      {78, 78, ":MEAS:CGR:DCD? TIME"}, {100, 100, ":MEAS:VRMS? %s"},
-      {126, 126, ":MEAS:FALL?"}, {136, 17, ":DISP:DATA? GIF,SCR,NORM"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.number);
-    const auto record = commands_.LookupCommandRecord(c.number);
-    EXPECT_EQ(record.link, c.link);
-    EXPECT_EQ(record.text, c.text);
+  for (std::int16_t number = 0; number < CCommands47310::kCommandCount; ++number) {
+    SCOPED_TRACE(number);
+    const auto& expected = kListedRecords[static_cast<std::size_t>(number)];
+    const auto record = commands_.LookupCommandRecord(number);
+    EXPECT_EQ(record.link, expected.link);
+    EXPECT_EQ(record.text, expected.text);
   }
 }
 
