@@ -11,12 +11,13 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <gpibsim/ni488.h>
 
 #include "com/shared_library.h"
 
 namespace {
 
-using Addr = unsigned short;
+using Addr = Addr4882_t;
 
 struct Injection {
   std::string name;
@@ -116,33 +117,6 @@ void gpib_recorder_fail_next(const char* name, int sta, int err) {
 int ThreadIbsta() { return t_failed ? t_failed->sta : resolve<int()>("ThreadIbsta")(); }
 int ThreadIberr() { return t_failed ? t_failed->err : resolve<int()>("ThreadIberr")(); }
 int ThreadIbcnt() { return t_failed ? 0 : resolve<int()>("ThreadIbcnt")(); }
-
-int ibask(int ud, int option, int* value);
-int ibclr(int ud);
-int ibcmd(int ud, const void* commands, long count);
-int ibconfig(int ud, int option, int value);
-int ibdev(int board, int pad, int sad, int timo, int eot, int eos);
-int ibeos(int ud, int v);
-int ibeot(int ud, int v);
-int ibfindA(const char* name);
-int iblines(int ud, short* lines);
-int ibln(int ud, int pad, int sad, short* listener);
-int ibloc(int ud);
-int ibonl(int ud, int online);
-int ibrd(int ud, void* buffer, long count);
-int ibrsp(int ud, char* status_byte);
-int ibsic(int ud);
-int ibsre(int ud, int v);
-int ibtmo(int ud, int v);
-int ibtrg(int ud);
-int ibwait(int ud, int mask);
-int ibwrt(int ud, const void* buffer, long count);
-void FindLstn(int board, const Addr* pads, Addr* found, int limit);
-void PassControl(int board, Addr address);
-void Receive(int board, Addr address, void* buffer, long count, int termination);
-void SendIFC(int board);
-void Trigger(int board, Addr address);
-void TriggerList(int board, const Addr* addresses);
 
 int ibask(int ud, int option, int* value) {
   return forward<&ibask>("ibask", fmt::format("{},{}", ud, option), ud, option, value);
