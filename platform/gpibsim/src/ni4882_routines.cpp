@@ -104,6 +104,7 @@ bool poll(int board, Addr4882_t address, short* result) {
   char byte = 0;
   ibrd(board, &byte, 1);
   Status polled = thread_status();
+  polled.sta &= ~END;  // the status byte is no message: no END to report
   command(board, Bytes{SPD, UNT});
   publish(polled);
   if (polled.sta & ERR) return false;
@@ -111,9 +112,11 @@ bool poll(int board, Addr4882_t address, short* result) {
   return true;
 }
 
-// Ends a routine over a list: the status of its last step with `count` in ibcnt.
+// Ends a routine over a list: the status of its last step with `count` in ibcnt (and no
+// END: the routine hands no message to the caller).
 void finish(long count, int error = -1) {
   Status status = thread_status();
+  status.sta &= ~END;
   if (error >= 0) status = {ERR | CMPL, error, 0};
   status.cnt = count;
   publish(status);

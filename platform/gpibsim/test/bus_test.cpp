@@ -191,7 +191,7 @@ TEST(ni488_test, ask_and_configure_report_the_settings) {
 
 constexpr const char* kTwoBoards = R"({"boards": [
   {"board": 0, "pad": 0, "devices": [{"pad": 7}, {"pad": 12, "sad": 96}, {"pad": 12, "sad": 98}]},
-  {"board": 1, "pad": 21, "devices": [{"pad": 3}]}]})";
+  {"board": 1, "pad": 21, "name": "bench", "devices": [{"pad": 3}]}]})";
 
 TEST(ni488_test, ibln_finds_the_listeners_of_each_board) {
   BusSetup bus(kTwoBoards);
@@ -213,8 +213,11 @@ TEST(ni488_test, ibln_finds_the_listeners_of_each_board) {
   EXPECT_EQ(listen, 1);
   lib().ibln(0, 12, 97, &listen);
   EXPECT_EQ(listen, 0);
-  EXPECT_EQ(lib().ibfindA("gpib1"), 1);
-  EXPECT_EQ(lib().ibfindA("GPIB2"), -1);
+  EXPECT_EQ(lib().ibfindA("gpib0"), 0);
+  EXPECT_EQ(lib().ibfindA("bench"), 1) << "a board opens by the name its configuration gives it";
+  EXPECT_EQ(lib().ibfindA("gpib1"), -1);
+  EXPECT_EQ(lib().ThreadIberr(), EDVR);
+  EXPECT_EQ(lib().ibfindA("Bench"), -1) << "names are compared exactly";
 }
 
 TEST(ni488_test, find_lstn_lists_addresses_and_refuses_a_short_result_table) {

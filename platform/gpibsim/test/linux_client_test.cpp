@@ -12,6 +12,10 @@
 
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <iterator>
 
 #include <cstdio>
 #include <cstring>
@@ -113,6 +117,35 @@ std::string describe(const Status& s) {
   return out.str();
 }
 
+constexpr long kAny = -1;
+
+// One call of a client's session and the status word, error number and count it must
+// leave (the error number only matters with ERR; a count of kAny is not checked). The
+// board's own bits (CIC, ATN, TACS, LACS) are left out of the comparison.
+struct Step {
+  const char* what;
+  std::function<int()> call;
+  Status expected;
+};
+
+void run(const LinuxGpib& lib, const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    int returned = step.call();
+    Status seen = lib.status();
+    Status thread{GPIB(ThreadIbsta)(), GPIB(ThreadIberr)(), GPIB(ThreadIbcntl)()};
+    EXPECT_EQ(returned & ~(CIC | ATN | TACS | LACS), step.expected.sta) << step.what << ": " << describe(seen);
+    if (step.expected.sta & ERR) {
+      EXPECT_EQ(seen.err, step.expected.err) << step.what << ": " << describe(seen);
+    }
+    if (step.expected.cnt != kAny) {
+      EXPECT_EQ(seen.cnt, step.expected.cnt) << step.what << ": " << describe(seen);
+    }
+    EXPECT_EQ(seen.sta, thread.sta) << step.what << ": the variables and the thread's status agree";
+    EXPECT_EQ(seen.err, thread.err) << step.what;
+    EXPECT_EQ(lib.variable<int>("ibcnt"), static_cast<int>(thread.cnt)) << step.what;
+  }
+}
+
 TEST(linux_client_test, every_name_of_the_linux_api_binds) {
   LinuxGpib lib;
   EXPECT_THAT(lib.missing(), ::testing::IsEmpty());
@@ -137,13 +170,7 @@ TEST(linux_client_test, status_error_and_count_after_each_call) {
   char spoll = 0;
   short value = 0;
   auto write = [&](int ud, const char* text) { return GPIB(ibwrt)(ud, text, static_cast<long>(std::strlen(text))); };
-  const long kAny = -1;
-  struct Step {
-    const char* what;
-    std::function<int()> call;
-    Status expected;  // cnt kAny: not checked
-  };
-  const std::vector<Step> steps{
+  run(lib, {
       {"board names are compared exactly",
        [&] {
          EXPECT_EQ(GPIB(ibfind)("GPIB0"), -1);
@@ -190,25 +217,103 @@ TEST(linux_client_test, status_error_and_count_after_each_call) {
          return sta;
        },
        {CMPL, 0, kAny}},
-  };
-  for (const Step& step : steps) {
-    int returned = step.call();
-    Status seen = lib.status();
-    Status thread{GPIB(ThreadIbsta)(), GPIB(ThreadIberr)(), GPIB(ThreadIbcntl)()};
-    EXPECT_EQ(returned & ~(CIC | ATN | TACS | LACS), step.expected.sta) << step.what << ": " << describe(seen);
-    if (step.expected.sta & ERR) {
-      EXPECT_EQ(seen.err, step.expected.err) << step.what << ": " << describe(seen);
-    }
-    if (step.expected.cnt != kAny) {
-      EXPECT_EQ(seen.cnt, step.expected.cnt) << step.what << ": " << describe(seen);
-    }
-    EXPECT_EQ(seen.sta, thread.sta) << step.what << ": the variables and the thread's status agree";
-    EXPECT_EQ(seen.err, thread.err) << step.what;
-    EXPECT_EQ(lib.variable<int>("ibcnt"), static_cast<int>(thread.cnt)) << step.what;
-  }
+  });
   GPIB(ibonl)(scope, 0);
   GPIB(ibonl)(nobody, 0);
   GPIB(ibonl)(board, 0);
+}
+
+// The 488.2 routines and the file calls, as a client of the multi-device API uses them.
+TEST(linux_client_test, routines_address_poll_clear_and_transfer_files) {
+  LinuxGpib lib;
+  const Addr4882_t scope = MakeAddr(7, NO_SAD);
+  const Addr4882_t scope_only[] = {scope, NOADDR};
+  const Addr4882_t nobody[] = {MakeAddr(9, NO_SAD), NOADDR};
+  const Addr4882_t none[] = {NOADDR};
+  auto last = [&] { return GPIB(ThreadIbsta)(); };
+  char reply[256] = {};
+  short result = -1;
+  short results[2] = {-1, -1};
+  short lines = 0;
+  std::string folder = ::testing::TempDir() + "gpibsim-client-files-" + std::to_string(getpid());
+  fs::create_directories(folder);
+  std::ofstream(folder + "/query.txt") << "*IDN?";
+  int ud = GPIB(ibdev)(0, 7, NO_SAD, T1s, 1, 0);
+  run(lib, {
+      {"Send with a line feed and EOI", [&] { GPIB(Send)(0, scope, "*IDN?", 5, NLend); return last(); }, {CMPL, 0, 6}},
+      {"ReadStatusByte sees the reply waiting",
+       [&] {
+         GPIB(ReadStatusByte)(0, scope, &result);
+         EXPECT_EQ(result & MAV, MAV);
+         return last();
+       },
+       {CMPL, 0, kAny}},
+      {"Receive until END",
+       [&] {
+         GPIB(Receive)(0, scope, reply, sizeof reply - 1, STOPend);
+         EXPECT_NE(std::string(reply).find("47310B"), std::string::npos) << reply;
+         return last();
+       },
+       {END | CMPL, 0, kAny}},
+      {"DevClear drops an unread reply",
+       [&] {
+         GPIB(Send)(0, scope, "*IDN?", 5, NLend);
+         GPIB(DevClear)(0, scope);
+         GPIB(ReadStatusByte)(0, scope, &result);
+         EXPECT_EQ(result & MAV, 0);
+         return last();
+       },
+       {CMPL, 0, kAny}},
+      {"AllSpoll counts the polled devices", [&] { GPIB(AllSpoll)(0, scope_only, results); return last(); },
+       {CMPL, 0, 1}},
+      {"FindRQS with nobody asking: ETAB", [&] { GPIB(FindRQS)(0, scope_only, &result); return last(); },
+       {ERR | CMPL, ETAB, 1}},
+      {"FindRQS finds the device asking",
+       [&] {
+         GPIB(Send)(0, scope, "*OPC", 4, NLend);
+         GPIB(FindRQS)(0, scope_only, &result);
+         EXPECT_EQ(result & IbStbRQS, IbStbRQS);
+         return last();
+       },
+       {CMPL, 0, 0}},
+      {"TestSys: the self test passes", [&] { GPIB(TestSys)(0, scope_only, results); return last(); }, {CMPL, 0, 0}},
+      {"Send to nobody", [&] { GPIB(Send)(0, nobody[0], "*CLS", 4, DABend); return last(); }, {ERR | CMPL, ENOL, kAny}},
+      {"a list without its end is refused", [&] { GPIB(SendSetup)(0, none); return last(); }, {ERR | CMPL, EARG, kAny}},
+      {"EnableRemote asserts REN",
+       [&] {
+         GPIB(EnableRemote)(0, scope_only);
+         GPIB(iblines)(0, &lines);
+         EXPECT_EQ(lines & BusREN, BusREN);
+         return last();
+       },
+       {CMPL, 0, kAny}},
+      {"EnableLocal of nobody in particular releases it",
+       [&] {
+         GPIB(EnableLocal)(0, none);
+         GPIB(iblines)(0, &lines);
+         EXPECT_EQ(lines & BusREN, 0);
+         return last();
+       },
+       {CMPL, 0, kAny}},
+      {"a routine on a device descriptor", [&] { GPIB(SendLLO)(ud); return last(); }, {ERR | CMPL, EARG, kAny}},
+      {"ibwrtf sends a file", [&] { return GPIB(ibwrtf)(ud, (folder + "/query.txt").c_str()); }, {CMPL, 0, 5}},
+      {"ibrdf keeps the reply in a file",
+       [&] {
+         int sta = GPIB(ibrdf)(ud, (folder + "/reply.txt").c_str());
+         std::ifstream file(folder + "/reply.txt");
+         std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+         EXPECT_NE(kept.find("47310B"), std::string::npos) << kept;
+         return sta;
+       },
+       {END | CMPL, 0, kAny}},
+      {"ibwrtf of a folder", [&] { return GPIB(ibwrtf)(ud, folder.c_str()); }, {ERR | CMPL, EFSO, EINVAL}},
+      {"ibwrtf of a missing file", [&] { return GPIB(ibwrtf)(ud, (folder + "/none").c_str()); },
+       {ERR | CMPL, EFSO, ENOENT}},
+      {"ibbna moves the device to a board by name", [&] { return GPIB(ibbna)(ud, "gpib0"); }, {CMPL, 0, kAny}},
+      {"ibbna of an unknown board name", [&] { return GPIB(ibbna)(ud, "gpib7"); }, {ERR | CMPL, EARG, kAny}},
+  });
+  GPIB(ibonl)(ud, 0);
+  fs::remove_all(folder);
 }
 
 // What the built library exports with C names is exactly the Linux API and our own list.
