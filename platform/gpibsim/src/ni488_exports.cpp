@@ -33,9 +33,13 @@ long user_ibcntl = 0;
 namespace gpibsim {
 namespace {
 
+// Thread-local storage kept small: glibc serves a library loaded with dlopen from a small
+// static reserve, beyond it from dynamic blocks, and LeakSanitizer crashes at exit on the
+// dynamic block of a library that was unloaded again (as the GPIB component unloads us).
 thread_local Status t_status;
 thread_local Status t_async;  // the last asynchronous call, complete when it returned
-thread_local std::string t_error_text;
+// The reason of the last failed gpibsim_reload (the bus is process-wide, so is this).
+std::string g_reload_error;
 
 template <typename Variable, typename T>
 void store(Variable* variable, T value) {
@@ -65,7 +69,7 @@ int call_async(Call operation) {
 // A failed file operation: EFSO with errno in the count, as the Linux library reports it.
 int file_error(int error) { return publish({ERR | CMPL, EFSO, error}); }
 
-// Files for ibwrtf are read whole; a larger one is refused rather than held in memory.
+// ibwrtf and ibrdf hold a file's bytes in memory; a larger file is refused.
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 
 }  // namespace
@@ -249,8 +253,9 @@ int ibrdf(int ud, const char* file_path) {
     ibrd(ud, chunk.data(), static_cast<long>(chunk.size()));
     last = gpibsim::thread_status();
     data.append(chunk.data(), static_cast<std::size_t>(last.cnt));
-  } while (!(last.sta & (END | ERR)) && last.cnt > 0);
+  } while (!(last.sta & (END | ERR)) && last.cnt > 0 && data.size() <= gpibsim::kMaxFileBytes);
   if (last.sta & ERR) return gpibsim::publish({last.sta, last.err, static_cast<long>(data.size())});
+  if (data.size() > gpibsim::kMaxFileBytes) return gpibsim::file_error(EFBIG);
   std::error_code ec;
   std::filesystem::path target(file_path);
   std::filesystem::path temporary = target;
@@ -305,11 +310,11 @@ const char* gpib_error_string(int error) {
 
 int gpibsim_reload(void) {
   try {
-    gpibsim::t_error_text = gpibsim::reload_process_bus();
+    gpibsim::g_reload_error = gpibsim::reload_process_bus();
   } catch (...) {
-    gpibsim::t_error_text = "the bus could not be rebuilt";
+    gpibsim::g_reload_error = "the bus could not be rebuilt";
   }
-  return gpibsim::t_error_text.empty() ? 0 : -1;
+  return gpibsim::g_reload_error.empty() ? 0 : -1;
 }
 
-const char* gpibsim_config_error(void) { return gpibsim::t_error_text.c_str(); }
+const char* gpibsim_config_error(void) { return gpibsim::g_reload_error.c_str(); }
