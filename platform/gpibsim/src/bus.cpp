@@ -7,7 +7,6 @@
 #include <gpibsim/ni488.h>
 
 #include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <map>
 #include <mutex>
