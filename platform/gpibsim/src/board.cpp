@@ -7,7 +7,7 @@
 namespace gpibsim {
 
 Board::Board(const BoardConfig& config, TraceWriter* trace)
-    : index_(config.board), session_(Session::for_board(config.board, config.pad)) {
+    : index_(config.board), name_(board_name(config)), session_(Session::for_board(config.board, config.pad)) {
   for (const DeviceConfig& device : config.devices) devices_.push_back(std::make_unique<BusDevice>(config.board, device, trace));
 }
 
@@ -28,14 +28,16 @@ bool Board::service_request() const {
   return std::any_of(devices_.begin(), devices_.end(), [](const auto& d) { return d->requesting_service(); });
 }
 
+bool Board::autopoll() const { return session_.ask(IbcAUTOPOLL).value_or(0) != 0; }
+
 int Board::status_bits() const {
   return (controller_ ? CIC : 0) | (attention_ ? ATN : 0) | (board_talks() ? TACS : 0) |
-         (board_listens() ? LACS : 0) | (service_request() ? SRQI : 0);
+         (board_listens() ? LACS : 0) | (srq_line() ? SRQI : 0);
 }
 
 short Board::lines() const {
   // Idle acceptors hold NDAC, so it is asserted whenever a device is on the cable.
-  int asserted = (ren_ ? BusREN : 0) | (service_request() ? BusSRQ : 0) | (has_devices() ? BusNDAC : 0) |
+  int asserted = (ren_ ? BusREN : 0) | (srq_line() ? BusSRQ : 0) | (has_devices() ? BusNDAC : 0) |
                  (attention_ ? BusATN : 0);
   int valid = ValidDAV | ValidNDAC | ValidNRFD | ValidIFC | ValidREN | ValidSRQ | ValidATN | ValidEOI;
   return static_cast<short>(asserted | valid);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@ class Board {
   Board(const BoardConfig& config, TraceWriter* trace);
 
   int index() const { return index_; }
+  const std::string& name() const { return name_; }
   int own_pad() const { return session_.pad(); }
   Session& session() { return session_; }
   const Session& session() const { return session_; }
@@ -36,7 +38,12 @@ class Board {
   bool system_controller() const;
   bool remote_enable() const { return ren_; }
   void set_remote_enable(bool on) { ren_ = on; }
-  bool service_request() const;  // the SRQ line
+  // A device asks for service. With automatic serial polling on, the board polls it at
+  // once and queues its status byte: the device descriptor shows RQS until ibrsp takes the
+  // byte, and the SRQ line (and SRQI) is released.
+  bool service_request() const;
+  bool autopoll() const;
+  bool srq_line() const { return service_request() && !autopoll(); }
 
   // The board-level status bits (CIC, ATN, TACS, LACS, SRQI).
   int status_bits() const;
@@ -49,7 +56,8 @@ class Board {
   void reset();
   // One command byte sent with ATN (addressing or a universal/addressed command).
   void command(std::uint8_t byte);
-  void end_commands() { attention_ = false; }
+  void end_commands() { attention_ = false; }    // standby: ATN released
+  void take_attention() { attention_ = true; }   // active again: ATN asserted
 
   // Addressed state for board-level data transfers.
   std::vector<BusDevice*> listening_devices() const;
@@ -69,6 +77,7 @@ class Board {
   void pass_control();
 
   int index_;
+  std::string name_;
   Session session_;
   std::vector<std::unique_ptr<BusDevice>> devices_;
   bool controller_ = true;

@@ -7,7 +7,6 @@
 #include <gpibsim/ni488.h>
 
 #include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -30,24 +29,16 @@ constexpr std::size_t kMaxAddressList = 31 * 31 + 1;
 constexpr int kDeviceWaitMask = TIMO | END | RQS | CMPL;
 constexpr int kBoardWaitMask = TIMO | END | SRQI | CMPL | LOK | REM | CIC | ATN | TACS | LACS | DTAS | DCAS;
 
-Status fail(int error, int extra = 0) { return {ERR | extra, error, 0}; }
+// No call leaves asynchronous I/O running, so CMPL is set on failures too, as the Linux
+// library reports them.
+Status fail(int error, int extra = 0) { return {ERR | CMPL | extra, error, 0}; }
+
+// A descriptor no ibdev or board stands behind.
+constexpr int kUnknownDescriptor = EARG;
 
 bool valid_pad(int pad) { return pad >= 0 && pad <= 30; }
 bool valid_address(unsigned short address) {
   return valid_pad(static_cast<int>(GetPAD(address))) && Session::valid_sad(static_cast<int>(GetSAD(address)));
-}
-
-// "GPIB0" to "GPIB15", in any case.
-std::optional<int> board_name_index(std::string_view name) {
-  if (name.size() < 5 || name.size() > 6) return std::nullopt;
-  for (std::size_t i = 0; i < 4; ++i)
-    if (std::toupper(static_cast<unsigned char>(name[i])) != "GPIB"[i]) return std::nullopt;
-  int index = 0;
-  for (char c : name.substr(4)) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    index = index * 10 + (c - '0');
-  }
-  return index;
 }
 
 }  // namespace
@@ -110,7 +101,7 @@ struct Bus::Impl {
     }
     auto it = devices.find(ud);
     if (it == devices.end()) {
-      error = fail(EDVR);
+      error = fail(kUnknownDescriptor);
       return std::nullopt;
     }
     return Target{&it->second, board(it->second.board())};
@@ -118,10 +109,34 @@ struct Bus::Impl {
 
   std::optional<Target> resolve_board(int index, Status& error) {
     if (index < 0 || index >= kBoardDescriptors) {
-      error = fail(EDVR);
+      error = fail(kUnknownDescriptor);
       return std::nullopt;
     }
     return resolve(index, error);
+  }
+
+  // run_on() for a call the Linux library takes on a board descriptor only.
+  template <typename Call>
+  Status run_on_board(int ud, Call call) {
+    return run_on(ud, [&](Lock& lock, Target* target) {
+      if (!target->is_board()) return fail(EARG);
+      return call(lock, target);
+    });
+  }
+
+  // run_on() for a call on a device descriptor only.
+  template <typename Call>
+  Status run_on_device(int ud, Call call) {
+    return run_on(ud, [&](Lock& lock, Target* target) {
+      if (target->is_board()) return fail(EARG);
+      return call(lock, target);
+    });
+  }
+
+  Board* board_named(std::string_view name) {
+    for (auto& [index, b] : boards)
+      if (b->name() == name) return b.get();
+    return nullptr;
   }
 
   bool alive(int ud) { return ud < kBoardDescriptors || devices.count(ud) > 0; }
@@ -129,7 +144,8 @@ struct Bus::Impl {
   Status done(const Target& target, int extra = 0) {
     if (target.is_board()) return {CMPL | extra | target.board->status_bits(), 0, 0};
     BusDevice* device = target.device();
-    return {CMPL | extra | (device && device->requesting_service() ? RQS : 0), 0, 0};
+    bool queued = device && device->requesting_service() && target.board->autopoll();
+    return {CMPL | extra | (queued ? RQS : 0), 0, 0};
   }
 
   // Waits until `ready` holds or the timeout code elapses, releasing the bus meanwhile;
@@ -159,7 +175,7 @@ struct Bus::Impl {
         lock, settings.timeout_code(),
         [&](Clock::time_point now) { return !alive(ud) || (talker && talker->can_talk(now)); },
         [&] { return talker ? talker->reply_due() : std::nullopt; });
-    if (!alive(ud)) return fail(EDVR);
+    if (!alive(ud)) return fail(kUnknownDescriptor);
     if (!ready) return fail(EABO, TIMO);
     // Without end-of-string on reads no byte ends a piece early; the test is skipped then.
     auto piece = settings.ask(IbcEOSrd).value_or(0)
@@ -213,13 +229,10 @@ Status Bus::find(const char* name, int& ud) {
   ud = -1;
   return impl_->run([&](Lock&) {
     if (!name) return fail(EARG);
-    auto index = board_name_index(name);
-    if (!index) return fail(EDVR);
-    Status error;
-    auto target = impl_->resolve_board(*index, error);
-    if (!target) return fail(ENEB);
-    ud = *index;
-    return impl_->done(*target);
+    Board* board = impl_->board_named(name);
+    if (!board) return fail(EDVR);
+    ud = board->index();
+    return impl_->done(Impl::Target{&board->session(), board});
   });
 }
 
@@ -326,7 +339,7 @@ Status Bus::serial_poll(int ud, char* status_byte) {
       impl_->wait_until(
           lock, timeout, [&](Clock::time_point) { return !impl_->alive(ud); },
           [] { return std::optional<Clock::time_point>{}; });
-      return fail(impl_->alive(ud) ? EABO : EDVR, TIMO);
+      return impl_->alive(ud) ? fail(EABO, TIMO) : fail(kUnknownDescriptor);
     }
     *status_byte = static_cast<char>(device->serial_poll());
     return impl_->done(*target);
@@ -347,7 +360,7 @@ Status Bus::wait(int ud, int mask) {
           return (impl_->done(*target).sta & mask & ~TIMO) != 0;
         },
         [] { return std::optional<Clock::time_point>{}; });
-    if (!impl_->alive(ud)) return fail(EDVR);
+    if (!impl_->alive(ud)) return fail(kUnknownDescriptor);
     return impl_->done(*target, met ? 0 : TIMO);
   });
 }
@@ -365,20 +378,13 @@ Status Bus::ask(int ud, int option, int* value) {
   return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
     if (!value) return fail(EARG);
     Board& board = *target->board;
-    auto board_answer = [&]() -> std::optional<int> {
-      if (option == IbcSRE) return board.remote_enable() ? 1 : 0;
-      return board.session().ask(option);
-    };
+    // A board setting asked through a device descriptor is refused, as by the Linux
+    // library: the board descriptor answers for it.
     std::optional<int> answer;
-    if (target->is_board()) {
-      answer = board_answer();
-    } else {
+    if (target->is_board())
+      answer = option == IbcSRE ? std::optional<int>(board.remote_enable() ? 1 : 0) : board.session().ask(option);
+    else
       answer = option == IbcBNA ? std::optional<int>(board.index()) : target->session->ask(option);
-      // Reading a board setting through a device descriptor answers for its board (the
-      // GPIB component asks for the system-controller flag that way); changing one
-      // through a device descriptor stays refused.
-      if (!answer) answer = board_answer();
-    }
     if (!answer) return fail(EARG);
     *value = *answer;
     return impl_->done(*target);
@@ -393,7 +399,14 @@ Status Bus::configure(int ud, int option, int value) {
       previous = target->board->remote_enable() ? 1 : 0;
       target->board->set_remote_enable(value != 0);
     } else if (option == IbcBNA) {
-      return fail(ECAP);  // descriptors stay on the board they were opened on
+      if (target->is_board()) return fail(EARG);
+      if (value < 0 || value >= kBoardDescriptors || !impl_->board(value)) return fail(ENEB);
+      previous = target->session->board();
+      target->session->move_to_board(value);
+    } else if ((option == IbcPPC || option == IbcPP2) && target->is_board()) {
+      return fail(ECAP);  // the simulated boards have no parallel poll
+    } else if (option == IbcDMA && target->is_board() && value != 0) {
+      return fail(ECAP);  // nor DMA
     } else {
       previous = target->session->configure(option, value);
     }
@@ -418,7 +431,7 @@ Status Bus::set_eos(int ud, int word) {
 }
 
 Status Bus::interface_clear(int ud) {
-  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
+  return impl_->run_on_board(ud, [&](Lock&, Impl::Target* target) {
     if (!target->board->system_controller()) return fail(ESAC);
     target->board->interface_clear();
     return impl_->done(*target);
@@ -426,7 +439,7 @@ Status Bus::interface_clear(int ud) {
 }
 
 Status Bus::remote_enable(int ud, int on) {
-  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
+  return impl_->run_on_board(ud, [&](Lock&, Impl::Target* target) {
     Board& board = *target->board;
     if (!board.system_controller()) return fail(ESAC);
     int previous = board.remote_enable() ? 1 : 0;
@@ -438,7 +451,7 @@ Status Bus::remote_enable(int ud, int on) {
 }
 
 Status Bus::command(int ud, const void* bytes, long count) {
-  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
+  return impl_->run_on_board(ud, [&](Lock&, Impl::Target* target) {
     if (count < 0 || (!bytes && count > 0)) return fail(EARG);
     Board& board = *target->board;
     if (auto refused = Impl::command_refused(board)) return *refused;
@@ -451,7 +464,7 @@ Status Bus::command(int ud, const void* bytes, long count) {
 }
 
 Status Bus::lines(int ud, short* lines) {
-  return impl_->run_on(ud, [&](Lock&, Impl::Target* target) {
+  return impl_->run_on_board(ud, [&](Lock&, Impl::Target* target) {
     if (!lines) return fail(EARG);
     *lines = target->board->lines();
     return impl_->done(*target);
@@ -466,6 +479,44 @@ Status Bus::listener(int ud, int pad, int sad, short* found) {
     bool present = sad == ALL_SAD ? !board.devices_at_pad(pad).empty() : board.device_at(pad, sad) != nullptr;
     *found = present ? 1 : 0;
     return impl_->done(*target);
+  });
+}
+
+Status Bus::take_control(int ud) {
+  return impl_->run_on_board(ud, [&](Lock&, Impl::Target* target) {
+    if (!target->board->is_controller()) return fail(ECIC);
+    target->board->take_attention();
+    return impl_->done(*target);
+  });
+}
+
+Status Bus::go_to_standby(int ud) {
+  return impl_->run_on_board(ud, [&](Lock&, Impl::Target* target) {
+    if (!target->board->is_controller()) return fail(ECIC);
+    target->board->end_commands();
+    return impl_->done(*target);
+  });
+}
+
+Status Bus::next_event(int ud, short* event) {
+  return impl_->run_on_board(ud, [&](Lock&, Impl::Target* target) {
+    if (!event) return fail(EARG);
+    // Events come to a board addressed as a device; the simulated boards only control.
+    *event = EventNone;
+    return impl_->done(*target);
+  });
+}
+
+Status Bus::parallel_poll(int ud) {
+  return impl_->run_on(ud, [&](Lock&, Impl::Target*) { return fail(ECAP); });
+}
+
+Status Bus::queued_polls(int ud, short* count) {
+  return impl_->run_on_device(ud, [&](Lock&, Impl::Target* target) {
+    if (!count) return fail(EARG);
+    Status status = impl_->done(*target);
+    *count = (status.sta & RQS) ? 1 : 0;
+    return status;
   });
 }
 

@@ -196,10 +196,12 @@ void check_addresses(const BoardConfig& board, const std::string& path) {
 }
 
 BoardConfig read_board(const json& object, const std::string& path) {
-  ObjectReader reader(object, path, {"board", "pad", "devices"});
+  ObjectReader reader(object, path, {"board", "pad", "name", "devices"});
   BoardConfig board;
   board.board = static_cast<int>(reader.required_integer("board", 0, kMaxBoard));
   board.pad = static_cast<int>(reader.required_integer("pad", 0, 30));
+  reader.text("name", board.name);
+  if (reader.find("name") && board.name.empty()) fail(reader.at("name"), "a board name must not be empty");
   if (const json* devices = reader.array("devices")) {
     for (std::size_t i = 0; i < devices->size(); ++i)
       board.devices.push_back(read_device((*devices)[i], fmt::format("{}.devices[{}]", path, i)));
@@ -218,6 +220,9 @@ BusConfig read_bus(const json& document) {
     BoardConfig board = read_board((*boards)[i], path);
     for (const BoardConfig& earlier : bus.boards)
       if (earlier.board == board.board) fail(path, fmt::format("board {} is listed twice", board.board));
+    for (const BoardConfig& earlier : bus.boards)
+      if (board_name(earlier) == board_name(board))
+        fail(path, fmt::format("board name \"{}\" is used twice", board_name(board)));
     bus.boards.push_back(std::move(board));
   }
   return bus;
@@ -260,6 +265,10 @@ ConfigResult config_from_environment() {
   const char* path = std::getenv("QOR_GPIBSIM_CONFIG");
   if (!path || !*path) return ConfigResult{default_config(), {}};
   return load_config(path);
+}
+
+std::string board_name(const BoardConfig& board) {
+  return board.name.empty() ? fmt::format("gpib{}", board.board) : board.name;
 }
 
 std::string_view fault_kind_name(FaultKind kind) {

@@ -29,14 +29,14 @@ struct OptionRow {
   int board_default;
 };
 
-constexpr std::array<OptionRow, 26> kOptions{{
+constexpr std::array<OptionRow, 27> kOptions{{
     {IbcPAD, both, is_pad, 0},
     {IbcSAD, both, is_sad_or_none, 0},
     {IbcTMO, both, is_timeout, T3s},
     {IbcEOT, both, is_flag, 1},
     {IbcPPC, board_only, is_byte, 0},
     {IbcREADDR, device_only, is_flag, 0},
-    {IbcAUTOPOLL, board_only, is_flag, 1},
+    {IbcAUTOPOLL, board_only, is_flag, 0},  // off until a program switches it on
     {IbcCICPROT, board_only, is_flag, 0},
     {IbcSC, board_only, is_flag, 1},
     {IbcEOSrd, both, is_flag, 0},
@@ -56,6 +56,7 @@ constexpr std::array<OptionRow, 26> kOptions{{
     {IbcEndBitIsNormal, board_only, is_flag, 1},
     {IbcUnAddr, device_only, is_flag, 0},
     {IbcIst, board_only, is_flag, 0},
+    {IbcRsv, board_only, is_byte, 0},
 }};
 
 const OptionRow* find_row(int option, bool is_board) {

@@ -17,6 +17,8 @@ class Session {
 
   bool is_board() const { return is_board_; }
   int board() const { return board_; }
+  // ibbna: a device descriptor reaches its device through another board from now on.
+  void move_to_board(int board) { board_ = board; }
   int pad() const { return option(kPad); }
   int sad() const { return option(kSad); }  // 0: none, else 96-126
   int timeout_code() const { return option(kTimeout); }

@@ -33,7 +33,7 @@ std::size_t block_length(const std::string& block) {
 
 TEST(ni488_test, identification_is_one_reply_with_end) {
   BusSetup bus;
-  int board = lib().ibfindA("GPIB0");
+  int board = lib().ibfindA("gpib0");
   ASSERT_EQ(board, 0);
   Device scope(7);
   int sta = lib().write(scope.ud(), "*IDN?");
@@ -131,12 +131,13 @@ TEST(ni488_test, bad_descriptors_and_arguments_are_refused) {
     int error;
   };
   const std::vector<Case> cases{
-      {"negative descriptor", [&] { return lib().ibwrt(-1, "x", 1); }, EDVR},
-      {"unknown descriptor", [&] { return lib().ibrd(4000, &byte, 1); }, EDVR},
-      {"freed descriptor", [&] { return lib().write(freed, "*IDN?"); }, EDVR},
+      {"negative descriptor", [&] { return lib().ibwrt(-1, "x", 1); }, EARG},
+      {"unknown descriptor", [&] { return lib().ibrd(4000, &byte, 1); }, EARG},
+      {"freed descriptor", [&] { return lib().write(freed, "*IDN?"); }, EARG},
       {"board not installed", [&] { return lib().ibsic(3); }, ENEB},
       {"ibdev on board not installed", [&] { lib().ibdev(5, 7, 0, T1s, 1, 0); return *lib().ibsta; }, ENEB},
       {"unknown board name", [&] { lib().ibfindA("SCOPE"); return *lib().ibsta; }, EDVR},
+      {"board name in another case", [&] { lib().ibfindA("GPIB0"); return *lib().ibsta; }, EDVR},
       {"null board name", [&] { lib().ibfindA(nullptr); return *lib().ibsta; }, EARG},
       {"primary address 31", [&] { lib().ibdev(0, 31, 0, T1s, 1, 0); return *lib().ibsta; }, EARG},
       {"secondary address 5", [&] { lib().ibdev(0, 7, 5, T1s, 1, 0); return *lib().ibsta; }, EARG},
@@ -146,6 +147,11 @@ TEST(ni488_test, bad_descriptors_and_arguments_are_refused) {
       {"null serial poll byte", [&] { return lib().ibrsp(scope.ud(), nullptr); }, EARG},
       {"unknown option", [&] { return lib().ibask(scope.ud(), 0x99, &value); }, EARG},
       {"board option on a device", [&] { return lib().ibconfig(scope.ud(), IbcAUTOPOLL, 1); }, EARG},
+      {"board option asked of a device", [&] { return lib().ibask(scope.ud(), IbcSC, &value); }, EARG},
+      {"interface clear on a device", [&] { return lib().ibsic(scope.ud()); }, EARG},
+      {"remote enable on a device", [&] { return lib().ibsre(scope.ud(), 1); }, EARG},
+      {"bus lines of a device", [&] { short lines; return lib().iblines(scope.ud(), &lines); }, EARG},
+      {"commands on a device", [&] { return lib().ibcmd(scope.ud(), "?", 1); }, EARG},
       {"null ibask value", [&] { return lib().ibask(scope.ud(), IbcPAD, nullptr); }, EARG},
       {"bad end-of-string bits", [&] { return lib().ibeos(scope.ud(), 0x4000); }, EARG},
       {"serial poll on a board", [&] { return lib().ibrsp(0, &byte); }, EARG},
@@ -153,7 +159,7 @@ TEST(ni488_test, bad_descriptors_and_arguments_are_refused) {
   };
   for (const Case& c : cases) {
     int sta = c.call();
-    EXPECT_TRUE(sta & ERR) << c.what;
+    EXPECT_EQ(sta & (ERR | CMPL), ERR | CMPL) << c.what;
     EXPECT_EQ(lib().ThreadIberr(), c.error) << c.what;
   }
 }
@@ -180,15 +186,12 @@ TEST(ni488_test, ask_and_configure_report_the_settings) {
   EXPECT_EQ(value, 0);
   lib().ibask(0, IbcSC, &value);
   EXPECT_EQ(value, 1);
-  value = 0;
-  EXPECT_FALSE(lib().ibask(ud, IbcSC, &value) & ERR) << "a board setting read through a device descriptor";
-  EXPECT_EQ(value, 1);
   lib().ibonl(ud, 0);
 }
 
 constexpr const char* kTwoBoards = R"({"boards": [
   {"board": 0, "pad": 0, "devices": [{"pad": 7}, {"pad": 12, "sad": 96}, {"pad": 12, "sad": 98}]},
-  {"board": 1, "pad": 21, "devices": [{"pad": 3}]}]})";
+  {"board": 1, "pad": 21, "name": "bench", "devices": [{"pad": 3}]}]})";
 
 TEST(ni488_test, ibln_finds_the_listeners_of_each_board) {
   BusSetup bus(kTwoBoards);
@@ -210,8 +213,11 @@ TEST(ni488_test, ibln_finds_the_listeners_of_each_board) {
   EXPECT_EQ(listen, 1);
   lib().ibln(0, 12, 97, &listen);
   EXPECT_EQ(listen, 0);
-  EXPECT_EQ(lib().ibfindA("gpib1"), 1);
-  EXPECT_EQ(lib().ibfindA("GPIB2"), -1);
+  EXPECT_EQ(lib().ibfindA("gpib0"), 0);
+  EXPECT_EQ(lib().ibfindA("bench"), 1) << "a board opens by the name its configuration gives it";
+  EXPECT_EQ(lib().ibfindA("gpib1"), -1);
+  EXPECT_EQ(lib().ThreadIberr(), EDVR);
+  EXPECT_EQ(lib().ibfindA("Bench"), -1) << "names are compared exactly";
 }
 
 TEST(ni488_test, find_lstn_lists_addresses_and_refuses_a_short_result_table) {
@@ -249,11 +255,17 @@ TEST(ni488_test, secondary_addresses_reach_their_own_device) {
   lib().ibonl(second, 0);
 }
 
+// Without automatic serial polling a request holds the SRQ line (SRQI on the board) and
+// the device descriptor never shows RQS; with it the board takes the request off the line
+// and the device shows RQS until its status byte is read.
 TEST(ni488_test, srq_fault_asserts_srq_until_the_serial_poll) {
   BusSetup bus(R"({"boards": [{"board": 0, "pad": 0, "devices": [
     {"pad": 7, "faults": [{"match": "*OPC", "kind": "srq"}]}]}]})");
   Device scope(7, T100ms);
   short lines = 0;
+  int autopoll = -1;
+  lib().ibask(0, IbcAUTOPOLL, &autopoll);
+  EXPECT_EQ(autopoll, 0) << "off until a program switches it on";
   lib().iblines(0, &lines);
   EXPECT_EQ(lines & (ValidSRQ | BusSRQ), ValidSRQ);
   EXPECT_EQ(lib().ibwait(scope.ud(), RQS | TIMO) & (RQS | TIMO | ERR), TIMO);
@@ -262,6 +274,12 @@ TEST(ni488_test, srq_fault_asserts_srq_until_the_serial_poll) {
   lib().iblines(0, &lines);
   EXPECT_EQ(lines & (ValidSRQ | BusSRQ), ValidSRQ | BusSRQ);
   EXPECT_TRUE(lib().ibwait(0, SRQI | TIMO) & SRQI);
+  EXPECT_EQ(lib().ibwait(scope.ud(), RQS | TIMO) & (RQS | TIMO | ERR), TIMO) << "autopoll is off";
+
+  EXPECT_FALSE(lib().ibconfig(0, IbcAUTOPOLL, 1) & ERR);
+  lib().iblines(0, &lines);
+  EXPECT_EQ(lines & BusSRQ, 0) << "the automatic poll took the request off the line";
+  EXPECT_EQ(lib().ibwait(0, 0) & SRQI, 0);
   EXPECT_EQ(lib().ibwait(scope.ud(), RQS | TIMO) & (RQS | TIMO | ERR), RQS);
 
   char status = 0;
@@ -279,6 +297,7 @@ TEST(ni488_test, ibwait_wakes_when_another_thread_raises_srq) {
     {"pad": 7, "faults": [{"match": "*OPC", "kind": "srq"}]}]}]})");
   Device waiter(7, T10s);
   Device writer(7, T1s);
+  ASSERT_FALSE(lib().ibconfig(0, IbcAUTOPOLL, 1) & ERR);
   std::thread raise([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     lib().write(writer.ud(), "*OPC");
@@ -432,7 +451,7 @@ TEST(ni488_test, bus_control_calls_drive_the_lines_and_the_controller) {
   Device scope(7);
   short lines = 0;
   EXPECT_FALSE(lib().ibsre(0, 1) & ERR);
-  lib().iblines(scope.ud(), &lines);
+  lib().iblines(0, &lines);
   EXPECT_EQ(lines & (ValidREN | BusREN | ValidNDAC | BusNDAC), ValidREN | BusREN | ValidNDAC | BusNDAC);
   lib().ibsre(0, 0);
   lib().iblines(0, &lines);
@@ -516,13 +535,13 @@ TEST(ni488_test, bad_configuration_fails_every_open_and_names_the_key) {
   setenv("QOR_GPIBSIM_CONFIG", folder.c_str(), 1);
   EXPECT_EQ(lib().gpibsim_reload(), -1);
   EXPECT_THAT(std::string(lib().gpibsim_config_error()), HasSubstr("colour"));
-  EXPECT_EQ(lib().ibfindA("GPIB0"), -1);
+  EXPECT_EQ(lib().ibfindA("gpib0"), -1);
   EXPECT_EQ(lib().ThreadIbsta() & ERR, ERR);
   EXPECT_EQ(lib().ThreadIberr(), EDVR);
   EXPECT_EQ(lib().ibdev(0, 7, 0, T1s, 1, 0), -1);
   unsetenv("QOR_GPIBSIM_CONFIG");
   EXPECT_EQ(lib().gpibsim_reload(), 0);
-  EXPECT_EQ(lib().ibfindA("GPIB0"), 0);
+  EXPECT_EQ(lib().ibfindA("gpib0"), 0);
 }
 
 }  // namespace

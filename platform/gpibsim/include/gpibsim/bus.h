@@ -48,12 +48,19 @@ class [[gnu::visibility("default")]] Bus {
   Status set_eos(int ud, int word);
   Status set_eot(int ud, int on);
 
-  // Board calls; a device descriptor stands for its board.
+  // Board calls; a device descriptor is refused with EARG.
   Status interface_clear(int ud);
   Status remote_enable(int ud, int on);
   Status command(int ud, const void* bytes, long count);
   Status lines(int ud, short* lines);
-  Status listener(int ud, int pad, int sad, short* found);
+  Status listener(int ud, int pad, int sad, short* found);  // a device descriptor: its board
+  Status take_control(int ud);               // ibcac
+  Status go_to_standby(int ud);              // ibgts
+  Status next_event(int ud, short* event);   // ibevent
+  // ibrpp, PPoll and the parallel poll configuration: the boards have no parallel poll.
+  Status parallel_poll(int ud);
+  // ibspb: the status bytes automatic polling queued for a device (0 or 1).
+  Status queued_polls(int ud, short* count);
 
   // 488.2 calls on a board index; addresses are Addr4882_t values.
   Status find_listeners(int board, const unsigned short* pads, unsigned short* results, int max_results);

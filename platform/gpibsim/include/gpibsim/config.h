@@ -31,8 +31,12 @@ struct DeviceConfig {
 struct BoardConfig {
   int board = 0;
   int pad = 0;  // the board's own address
+  std::string name;  // the name ibfind knows it by; empty: "gpib" and the board index
   std::vector<DeviceConfig> devices;
 };
+
+// The name ibfind opens the board by, compared exactly (case matters).
+[[gnu::visibility("default")]] std::string board_name(const BoardConfig& board);
 
 struct BusConfig {
   std::vector<BoardConfig> boards;
