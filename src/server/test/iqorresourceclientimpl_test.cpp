@@ -60,4 +60,27 @@ TEST_F(iqorresourceclientimpl_test, failures_name_the_operation) {
   EXPECT_TRUE(installed_.empty());
 }
 
+// The code that comes back is the failing call's, also when the proxy made the call.
+TEST_F(iqorresourceclientimpl_test, failures_return_the_failing_calls_code) {
+  struct NoCountry : server::ResourceServer {
+    com::HRESULT get_CountryCode(std::int32_t*) override {
+      com::report_error(com::E_ACCESSDENIED, "No country here.");
+      return com::E_ACCESSDENIED;
+    }
+  };
+  auto resources = com::make<NoCountry>();
+  EXPECT_EQ(client_.putref_Resources(static_cast<server::QorResource*>(resources.get())), com::E_ACCESSDENIED);
+  EXPECT_EQ(com::peek_error_info()->description,
+            "IQorResourceClientImpl::put_Resources\nCQorResourcesProxy::PutResources\nNo country here.");
+
+  server::CQorResourcesProxy no_library{[] { return com::Result<com::Ptr<server::QorResourceManager>>::fail(com::CO_E_DLLNOTFOUND); }};
+  IQorResourceClientImpl client{no_library, error_};
+  com::clear_error_info();
+  EXPECT_EQ(client.LoadResources(1033), com::CO_E_DLLNOTFOUND);
+  EXPECT_EQ(com::peek_error_info()->description,
+            "IQorResourceClientImpl::LoadResources\nCQorResourcesProxy::LoadResourcesByCategory\n\r"
+            "Failed to create an QorResourceManager object.");
+  EXPECT_TRUE(installed_.empty());
+}
+
 }  // namespace
