@@ -15,7 +15,7 @@ using server::IQorResourceClientImpl;
 class iqorresourceclientimpl_test : public ::testing::Test {
  protected:
   void SetUp() override { com::clear_error_info(); }
-  server::CQorErrorObject error_{"QorOrmelinZDXServer.QorOrmelinZDXServer"};
+  server::CQorErrorObject error_{"QorOrmelinZDXServer.QorOrmelinZDXServer.1"};
   server::CQorResourcesProxy proxy_{[] { return com::Result(com::Ptr<server::QorResourceManager>()); }};
   std::vector<std::string> installed_;  // help file handed to the tree, "+" when resources came with it
   IQorResourceClientImpl client_{proxy_, error_, [this](com::IUnknown* resources, const std::string& help) {
