@@ -72,7 +72,9 @@ void Output::text(std::string_view text) { to_out(text); }
 
 void Output::finish() {
   if (json_) return write_json(object_);
-  for (const auto& line : lines_) to_out(fmt::format("{}\n", line));
+  // Values come from the instrument: in text, nothing of them may steer the terminal (JSON
+  // escapes them itself).
+  for (const auto& line : lines_) to_out(fmt::format("{}\n", server::EscapedText(line)));
   flush_out();
 }
 

@@ -236,6 +236,15 @@ TEST_F(zdx_test, control_characters_never_reach_the_terminal) {
   EXPECT_EQ(json_run.exit_code, 1);
   EXPECT_NE(json::parse(json_run.out)["error"]["description"].dump().find("X\\\\x1B[31m"), std::string::npos)
       << json_run.out;
+  // A report's values are the instrument's: escaped in text, as they are in JSON.
+  auto odd = config("odd.json", R"({"boards": [{"board": 0, "pad": 0, "devices": [
+    {"pad": 7, "serial": "US\u001b[2J01"}]}]})");
+  auto report = zdx({"--sim", "--sim-config", odd, "identify"});
+  EXPECT_EQ(report.exit_code, 0) << report.err;
+  EXPECT_NE(report.out.find("Serial number: US\\x1B[2J01\n"), std::string::npos) << report.out;
+  EXPECT_TRUE(terminal_safe(report.out));
+  auto json_report = zdx({"--sim", "--sim-config", odd, "--json", "identify"});
+  EXPECT_EQ(json::parse(json_report.out)["serial_number"], "US\x1B[2J01");
   auto usage = zdx({"iden\x1B]0;owned\x07tify"});
   EXPECT_EQ(usage.exit_code, 2);
   EXPECT_TRUE(terminal_safe(usage.err)) << usage.err;
