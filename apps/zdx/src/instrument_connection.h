@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/commands47310.h"
+#include "server/progids.h"
 #include "server/qorconnectobject.h"
 #include "settings.h"
 
@@ -39,8 +40,9 @@ class InstrumentConnection {
   void connect(const Settings& settings);
   std::string timeout_hint() const;
 
-  // Declared first: the connection holds a pointer to it and is destroyed before it.
-  server::CCommands47310 commands_;
+  // Declared first: the connection holds a pointer to it and is destroyed before it. Both
+  // report as the core's class, which owns them in the server.
+  server::CCommands47310 commands_{std::string(server::kCore47310ProgID)};
   server::CQorConnectObject connection_;
   std::int32_t requested_timeout_ = server::CQorConnectObject::kDefaultTimeout;
   std::int32_t kept_timeout_ = 0;  // the component's, once set; 0 also means "no timeout"
