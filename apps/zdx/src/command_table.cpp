@@ -43,7 +43,8 @@ void CommandTable::check(const Command& command, const Settings& settings) const
       throw UsageError(fmt::format("option --{} does not apply to {}", given, command.name), name);
   auto count = settings.arguments.size();
   if (count > command.max_arguments)
-    throw UsageError(fmt::format("unexpected argument {}", server::QuotedText(settings.arguments[command.max_arguments])), name);
+    throw UsageError(
+        fmt::format("unexpected argument {}", server::QuotedText(settings.arguments[command.max_arguments])), name);
   if (count < command.min_arguments) throw UsageError("missing argument", name);
 }
 

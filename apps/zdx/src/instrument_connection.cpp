@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "com/variant.h"
-#include "io/io_ids.h"
 #include "failure.h"
+#include "io/io_ids.h"
 
 namespace zdx {
 

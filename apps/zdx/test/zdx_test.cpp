@@ -209,7 +209,8 @@ TEST_F(zdx_test, a_garbled_identification_is_named_and_shown_safely) {
     std::string quoted, count;
   } cases[] = {
       {kGarbledIdentity, "reply \"\\xC3\\xEF", "Field index 1 is out of range; the reply has 1 fields."},
-      {kTruncatedIdentity, "reply \"Corvane Technologies,47\"", "Field index 2 is out of range; the reply has 2 fields."},
+      {kTruncatedIdentity, "reply \"Corvane Technologies,47\"",
+       "Field index 2 is out of range; the reply has 2 fields."},
   };
   for (const auto& c : cases) {
     auto run = zdx({"--sim", "--sim-config", config("faulty.json", c.config), "identify"});

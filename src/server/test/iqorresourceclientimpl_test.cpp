@@ -73,7 +73,8 @@ TEST_F(iqorresourceclientimpl_test, failures_return_the_failing_calls_code) {
   EXPECT_EQ(com::peek_error_info()->description,
             "IQorResourceClientImpl::put_Resources\nCQorResourcesProxy::PutResources\nNo country here.");
 
-  server::CQorResourcesProxy no_library{[] { return com::Result<com::Ptr<server::QorResourceManager>>::fail(com::CO_E_DLLNOTFOUND); }};
+  server::CQorResourcesProxy no_library{
+      [] { return com::Result<com::Ptr<server::QorResourceManager>>::fail(com::CO_E_DLLNOTFOUND); }};
   IQorResourceClientImpl client{no_library, error_};
   com::clear_error_info();
   EXPECT_EQ(client.LoadResources(1033), com::CO_E_DLLNOTFOUND);
