@@ -15,6 +15,7 @@
 #include "io/iwrite.h"
 #include "ioutils/block.h"
 #include "ioutils/io_manager.h"
+#include "server/quotedtext.h"
 
 namespace server {
 
@@ -157,7 +158,7 @@ void CQorConnectObject::ReconnectLoaded(ResultVar& hr) {
 
 void CQorConnectObject::LoadByProgID(const std::string& prog_id, ResultVar& hr) {
   auto created = components_(prog_id);
-  if (!created) RaiseAbove(hr, created.hr(), fmt::format("The I/O component \"{}\" could not be created.", prog_id));
+  if (!created) RaiseAbove(hr, created.hr(), fmt::format("The I/O component {} could not be created.", QuotedText(prog_id)));
   hr = com::S_OK;
   io_ = std::move(created).value();
   auto ok = com::VARIANT_FALSE;
@@ -233,7 +234,10 @@ CQorConnectObject::Identity CQorConnectObject::ReadIdentity(io::IReadObject& rep
   Identity actual;
   for (std::size_t i = 0; i < actual.size(); ++i) {
     com::Variant field;
-    hr.check(fields->get_Field(static_cast<std::int32_t>(i), &field));
+    if (const auto code = fields->get_Field(static_cast<std::int32_t>(i), &field); com::failed(code)) {
+      hr = code;
+      RaiseAbove(hr, code, NotAnIdentity(reply));
+    }
     auto text = field.to_text();
     hr.check(text.hr());
     actual[i] = identity_text(*text);
@@ -241,12 +245,26 @@ CQorConnectObject::Identity CQorConnectObject::ReadIdentity(io::IReadObject& rep
   return actual;
 }
 
+// The field list's own text counts fields; this says which reply lacked them, in the
+// user's terms.
+std::string CQorConnectObject::NotAnIdentity(io::IReadObject& reply) {
+  com::Variant whole;
+  std::string text;
+  if (com::succeeded(reply.get_Value(&whole)))
+    if (const auto* received = whole.deref().text_if()) text = *received;
+  return fmt::format(
+      "The instrument's identification reply {} does not have the four fields manufacturer, model, "
+      "serial number and firmware version.",
+      QuotedReply(text));
+}
+
 void CQorConnectObject::VerifyIdentity(const Identity& actual, ResultVar& hr) {
   for (std::size_t i = 0; i < kIdentity.size(); ++i) {
     if (!identity_[i] || identity_[i] == actual[i]) continue;
     Raise(hr, hr.value(),
-          fmt::format(fmt::runtime(resources_.Message(kIdentity[i].mismatch)), *identity_[i],
-                      actual[i].value_or(std::string{})));
+          fmt::format(fmt::runtime(resources_.Message(kIdentity[i].mismatch)),
+                      EscapedText(*identity_[i], kQuotedTextChars),
+                      EscapedText(actual[i].value_or(std::string{}), kQuotedTextChars)));
   }
 }
 
@@ -340,17 +358,17 @@ void CQorConnectObject::WriteWithValue(std::string_view command, const com::Vari
 }
 
 com::HRESULT CQorConnectObject::Send(std::string_view command, const com::Variant& value) {
-  return entry(error_, context(fmt::format("Send({},<Variant>)", command)), Kind::call,
+  return entry(error_, context(fmt::format("Send({},<Variant>)", EscapedText(command))), Kind::call,
                [&](ResultVar& hr) { WriteWithValue(command, value, hr); });
 }
 
 com::HRESULT CQorConnectObject::Send(std::string_view command, std::int32_t value) {
-  return entry(error_, context(fmt::format("Send({},{})", command, value)), Kind::call,
+  return entry(error_, context(fmt::format("Send({},{})", EscapedText(command), value)), Kind::call,
                [&](ResultVar& hr) { WriteWithValue(command, com::Variant(value), hr); });
 }
 
 com::HRESULT CQorConnectObject::Send(std::string_view command) {
-  return entry(error_, context(fmt::format("Send({})", command)), Kind::call, [&](ResultVar& hr) {
+  return entry(error_, context(fmt::format("Send({})", EscapedText(command))), Kind::call, [&](ResultVar& hr) {
     if (!io_) fail_without_component();
     hr.check(io_->WriteValue(com::Variant(command)));
   });
@@ -368,7 +386,7 @@ com::Variant CQorConnectObject::Exchange(std::string_view command, ResultVar& hr
 template <class Out, class Convert>
 com::HRESULT CQorConnectObject::QueryAs(std::string_view command, Out* value, std::string_view shown,
                                         Convert&& convert) {
-  return entry(error_, context(fmt::format("Query({},{})", command, shown)), Kind::call, [&](ResultVar& hr) {
+  return entry(error_, context(fmt::format("Query({},{})", EscapedText(command), EscapedText(shown))), Kind::call, [&](ResultVar& hr) {
     require_out(error_, hr, value);
     *value = convert(Exchange(command, hr), hr);
   });
@@ -393,7 +411,7 @@ com::HRESULT CQorConnectObject::Query(std::string_view command, double* value) {
       const auto number = leading_number(*text);
       if (!number) {
         hr = com::DISP_E_TYPEMISMATCH;
-        error_.Raise(com::DISP_E_TYPEMISMATCH, "The reply \"{}\" does not start with a number.", *text);
+        error_.Raise(com::DISP_E_TYPEMISMATCH, "The reply {} does not start with a number.", QuotedReply(*text));
       }
       return *number;
     }

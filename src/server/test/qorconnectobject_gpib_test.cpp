@@ -53,7 +53,7 @@ class qorconnectobject_gpib_test : public ::testing::Test {
     return static_cast<bool>(io);
   }
 
-  server::CCommands47310 commands_{"QorOrmelinZDXServer.Core47310"};
+  server::CCommands47310 commands_{"QorOrmelinZDXServer.Core47310.1"};
   CQorConnectObject connection_;
 };
 
