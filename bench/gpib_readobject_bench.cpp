@@ -1,36 +1,55 @@
-// ReadObject of QorNI488 over the simulated bus library, against the library's own ibrd
-// loop reading the same ":WAV:DATA?" block in the same chunks: what the component adds.
-// Arguments: points (2 bytes each), BufferSize.
-#include <gpibsim/bus.h>
-#include <gpibsim/ni488.h>
-#include <gpibsim/process_bus.h>
-
+// ReadObject of QorNI488 for long replies (definite-length blocks of 2 to 64 MiB, as waveform
+// data and screen images arrive), against a bare ibrd loop into one reused buffer reading the
+// same reply in the same chunks: what the component adds, and whether its cost stays linear in
+// the reply's length.
+//
+// The reply comes from the fake bus library of the component's tests, which answers every read
+// by copying from one fixed reply (each write starts it over): the simulated instrument's own
+// cost of producing a reply is not part of what is measured here (gpibsim_bench measures it).
+// Arguments: MiB of block data, BufferSize.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
+#include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "com/module_exports.h"
+#include "fake_ni488.h"
 #include "io/io.h"
 #include "ioutils/read_object.h"
 #include "qor_ni488.h"
 
+// The fake library's entry points, called directly for the bare loop.
+extern "C" int ibrd(int ud, void* buffer, long count);
+extern "C" int ibwrt(int ud, const void* buffer, long count);
+
 namespace {
 
-void install_scope(std::int64_t points) {
-  gpibsim::BusConfig config = gpibsim::default_config();
-  config.boards[0].devices[0].instrument.points = points;
-  gpibsim::install_process_bus(std::make_shared<gpibsim::Bus>(config));
+constexpr int kEnd = 0x2000, kErr = 0x8000;
+
+// "#<n><length><data>\n" with length MiB of data.
+std::string block_reply(std::int64_t mib) {
+  const std::string length = std::to_string(mib << 20);
+  std::string reply = fmt::format("#{}{}", length.size(), length);
+  reply.append(static_cast<std::size_t>(mib << 20), '\x5a');
+  reply.push_back('\n');
+  return reply;
+}
+
+void set_reply(const benchmark::State& state) {
+  const std::string reply = block_reply(state.range(0));
+  fake_ni488_set_reply(reply.data(), static_cast<long>(reply.size()));
 }
 
 void component_read_object(benchmark::State& state) {
-  setenv("QOR_GPIB_LIBRARY", GPIBSIM_LIBRARY, 1);
-  install_scope(state.range(0));
+  setenv("QOR_GPIB_LIBRARY", FAKE_NI488_LIBRARY, 1);
+  set_reply(state);
   com::Ptr<io::IIOGpib> io;
   (void)com::factory<gpib::QorNI488>()->CreateInstance(nullptr, io::IIOGpib::iid, io.put_void());
   if (!io || com::failed(io->Connect(com::Variant("GPIB0::7"))) ||
-      com::failed(io->put_BufferSize(static_cast<std::int32_t>(state.range(1)))) || com::failed(io->put_Timeout(10000))) {
+      com::failed(io->put_BufferSize(static_cast<std::int32_t>(state.range(1))))) {
     state.SkipWithError("component not connected");
     return;
   }
@@ -47,30 +66,30 @@ void component_read_object(benchmark::State& state) {
 }
 
 void library_ibrd_loop(benchmark::State& state) {
-  install_scope(state.range(0));
-  const int ud = ibdev(0, 7, NO_SAD, T10s, 1, 0);
+  set_reply(state);
   const long chunk = static_cast<long>(state.range(1)) - 1;
+  std::vector<char> reply;
   std::int64_t total = 0;
   for (auto _ : state) {
-    std::vector<char> reply;
-    ibwrt(ud, ":WAV:DATA?\n", 11);
+    ibwrt(0, ":WAV:DATA?\n", 11);
+    reply.clear();
     for (;;) {
       const std::size_t before = reply.size();
       reply.resize(before + static_cast<std::size_t>(chunk));
-      const int status = ibrd(ud, reply.data() + before, chunk);
-      reply.resize(before + static_cast<std::size_t>(ThreadIbcntl()));
-      if (status & (END | ERR)) break;
+      const int status = ibrd(0, reply.data() + before, chunk);
+      reply.resize(before + static_cast<std::size_t>(user_ibcnt));
+      if (status & (kEnd | kErr)) break;
     }
-    if (ThreadIbsta() & ERR) state.SkipWithError("read failed");
+    if (user_ibsta & kErr) state.SkipWithError("read failed");
     total += static_cast<std::int64_t>(reply.size());
   }
   state.SetBytesProcessed(total);
-  ibonl(ud, 0);
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-  for (std::int64_t points : {1 << 20, 2 << 20})
-    for (std::int64_t buffer : {1024, 64 * 1024}) b->Args({points, buffer});
+  for (std::int64_t buffer : {1024, 64 * 1024})
+    for (std::int64_t mib : {2, 4, 8, 16, 64}) b->Args({mib, buffer});
+  b->ArgNames({"MiB", "BufferSize"});
   b->Unit(benchmark::kMillisecond);
 }
 
