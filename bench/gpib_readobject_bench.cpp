@@ -19,11 +19,8 @@
 #include "fake_ni488.h"
 #include "io/io.h"
 #include "ioutils/read_object.h"
+#include "ni488_library.h"
 #include "qor_ni488.h"
-
-// The fake library's entry points, called directly for the bare loop.
-extern "C" int ibrd(int ud, void* buffer, long count);
-extern "C" int ibwrt(int ud, const void* buffer, long count);
 
 namespace {
 
@@ -65,22 +62,30 @@ void component_read_object(benchmark::State& state) {
   state.SetBytesProcessed(total);
 }
 
+// The library bound as the component binds it: its status variables are read where the
+// library keeps them (a direct reference from here would read a copy of them).
 void library_ibrd_loop(benchmark::State& state) {
   set_reply(state);
+  auto library = gpib::Ni488Library::bind(FAKE_NI488_LIBRARY);
+  if (!library) {
+    state.SkipWithError("library not bound");
+    return;
+  }
   const long chunk = static_cast<long>(state.range(1)) - 1;
   std::vector<char> reply;
   std::int64_t total = 0;
   for (auto _ : state) {
-    ibwrt(0, ":WAV:DATA?\n", 11);
+    library->ibwrt(0, ":WAV:DATA?\n", 11);
     reply.clear();
+    int status = 0;
     for (;;) {
       const std::size_t before = reply.size();
       reply.resize(before + static_cast<std::size_t>(chunk));
-      const int status = ibrd(0, reply.data() + before, chunk);
-      reply.resize(before + static_cast<std::size_t>(user_ibcnt));
+      status = library->ibrd(0, reply.data() + before, chunk);
+      reply.resize(before + static_cast<std::size_t>(library->status().cnt));
       if (status & (kEnd | kErr)) break;
     }
-    if (user_ibsta & kErr) state.SkipWithError("read failed");
+    if (status & kErr) state.SkipWithError("read failed");
     total += static_cast<std::int64_t>(reply.size());
   }
   state.SetBytesProcessed(total);
@@ -90,6 +95,8 @@ void sizes(benchmark::internal::Benchmark* b) {
   for (std::int64_t buffer : {1024, 64 * 1024})
     for (std::int64_t mib : {2, 4, 8, 16, 64}) b->Args({mib, buffer});
   b->ArgNames({"MiB", "BufferSize"});
+  // A session's first long reply pays for its buffer's first touch; the steady state is measured.
+  b->MinWarmUpTime(0.5);
   b->Unit(benchmark::kMillisecond);
 }
 
