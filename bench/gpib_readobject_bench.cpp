@@ -6,7 +6,8 @@
 // The reply comes from the fake bus library of the component's tests, which answers every read
 // by copying from one fixed reply (each write starts it over): the simulated instrument's own
 // cost of producing a reply is not part of what is measured here (gpibsim_bench measures it).
-// Arguments: MiB of block data, BufferSize.
+// The *_cold cases empty the caches before every read; in the others a short reply stays
+// cached between reads. Arguments: MiB of block data, BufferSize.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -40,7 +41,19 @@ void set_reply(const benchmark::State& state) {
   fake_ni488_set_reply(reply.data(), static_cast<long>(reply.size()));
 }
 
-void component_read_object(benchmark::State& state) {
+// Writes every cache line of a buffer larger than the last-level cache (32 MiB here), so that
+// the next reply is read as a bus delivers it, into memory no cache holds; otherwise a short
+// reply and the buffer it lands in stay cached from one read to the next, and a long one
+// cannot.
+void evict_caches(benchmark::State& state) {
+  static std::vector<char> sweep(std::size_t{96} << 20);
+  state.PauseTiming();
+  for (std::size_t i = 0; i < sweep.size(); i += 64) ++sweep[i];
+  benchmark::DoNotOptimize(sweep.data());
+  state.ResumeTiming();
+}
+
+void read_objects(benchmark::State& state, bool cold) {
   setenv("QOR_GPIB_LIBRARY", FAKE_NI488_LIBRARY, 1);
   set_reply(state);
   com::Ptr<io::IIOGpib> io;
@@ -52,6 +65,7 @@ void component_read_object(benchmark::State& state) {
   }
   std::int64_t total = 0;
   for (auto _ : state) {
+    if (cold) evict_caches(state);
     com::Ptr<io::IReadObject> reply;
     if (com::failed(io->WriteValue(com::Variant(":WAV:DATA?"))) || com::failed(io->get_ReadObject(&reply))) {
       state.SkipWithError("read failed");
@@ -64,7 +78,7 @@ void component_read_object(benchmark::State& state) {
 
 // The library bound as the component binds it: its status variables are read where the
 // library keeps them (a direct reference from here would read a copy of them).
-void library_ibrd_loop(benchmark::State& state) {
+void ibrd_loop(benchmark::State& state, bool cold) {
   set_reply(state);
   auto library = gpib::Ni488Library::bind(FAKE_NI488_LIBRARY);
   if (!library) {
@@ -75,6 +89,7 @@ void library_ibrd_loop(benchmark::State& state) {
   std::vector<char> reply;
   std::int64_t total = 0;
   for (auto _ : state) {
+    if (cold) evict_caches(state);
     library->ibwrt(0, ":WAV:DATA?\n", 11);
     reply.clear();
     int status = 0;
@@ -91,17 +106,34 @@ void library_ibrd_loop(benchmark::State& state) {
   state.SetBytesProcessed(total);
 }
 
-void sizes(benchmark::internal::Benchmark* b) {
+void component_read_object(benchmark::State& state) { read_objects(state, false); }
+void component_read_object_cold(benchmark::State& state) { read_objects(state, true); }
+void library_ibrd_loop(benchmark::State& state) { ibrd_loop(state, false); }
+void library_ibrd_loop_cold(benchmark::State& state) { ibrd_loop(state, true); }
+
+constexpr std::int64_t kMiB[] = {2, 4, 8, 16, 64};
+
+void warm(benchmark::internal::Benchmark* b) {
   for (std::int64_t buffer : {1024, 64 * 1024})
-    for (std::int64_t mib : {2, 4, 8, 16, 64}) b->Args({mib, buffer});
+    for (std::int64_t mib : kMiB) b->Args({mib, buffer});
   b->ArgNames({"MiB", "BufferSize"});
   // A session's first long reply pays for its buffer's first touch; the steady state is measured.
   b->MinWarmUpTime(0.5);
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(component_read_object)->Apply(sizes);
-BENCHMARK(library_ibrd_loop)->Apply(sizes);
+// With the default BufferSize; a fixed count of reads, as every one pays for a sweep.
+void cold(benchmark::internal::Benchmark* b) {
+  for (std::int64_t mib : kMiB) b->Args({mib, 1024});
+  b->ArgNames({"MiB", "BufferSize"});
+  b->Iterations(20);
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(component_read_object)->Apply(warm);
+BENCHMARK(library_ibrd_loop)->Apply(warm);
+BENCHMARK(component_read_object_cold)->Apply(cold);
+BENCHMARK(library_ibrd_loop_cold)->Apply(cold);
 
 }  // namespace
 
