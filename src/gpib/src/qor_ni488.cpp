@@ -287,16 +287,14 @@ com::HRESULT QorNI488::get_ReadObject(com::Ptr<io::IReadObject>* reply) {
   if (!reply) return com::E_POINTER;
   if (com::HRESULT hr = require_session(Op::ReadObject); com::failed(hr)) return hr;
   std::lock_guard guard(lock_);
-  std::vector<std::uint8_t> bytes;
-  Outcome read = session_->read_reply(static_cast<std::size_t>(buffer_size_ - 1), &bytes);
-  log(io::LogDirection::Read, bytes);
-  if (bytes.size() >= GpibSession::kMaxReplyBytes) return report(Op::ReadObject, std::move(read));
+  GpibSession::Reply read = session_->read_reply(static_cast<std::size_t>(buffer_size_ - 1));
+  log(io::LogDirection::Read, *read.bytes);
+  if (!read.whole) return report(Op::ReadObject, std::move(read.outcome));
   auto object = com::make<ioutils::ReadObject>();
-  if (com::failed(object->SetData(bytes.data(), static_cast<std::int32_t>(bytes.size()))))
-    return report(Op::ReadObject, com::IO_E_FAILED, "Could not hand the reply to the read object.");
+  object->adopt(std::move(read.bytes));
   *reply = object;
   // A read that failed half way still hands out what arrived.
-  return report(Op::ReadObject, std::move(read));
+  return report(Op::ReadObject, std::move(read.outcome));
 }
 
 com::HRESULT QorNI488::get_WriteObject(com::Ptr<io::IWrite>* writer) {
