@@ -12,7 +12,8 @@ if [ ! -f "$dir/build.ninja" ]; then
     -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" >/dev/null
 fi
-targets=(ioutils_fieldlist_fuzz:platform/ioutils/fuzz/corpus gpib_connect_string_fuzz:src/gpib/fuzz/corpus)
+targets=(ioutils_fieldlist_fuzz:platform/ioutils/fuzz/corpus gpib_connect_string_fuzz:src/gpib/fuzz/corpus
+  com_registry_fuzz:platform/com/fuzz/corpus)
 for entry in "${targets[@]}"; do
   target=${entry%%:*}
   seeds=$top/${entry#*:}

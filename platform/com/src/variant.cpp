@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "com/ascii.h"
+
 namespace com {
 
 namespace {
@@ -61,12 +63,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 // The power of ten of the first significant digit of an unsigned number already checked
@@ -216,8 +212,8 @@ bool parse_time(std::string_view s, Date::Civil& c) {
   int hour = parts[0];
   if (!rest.empty()) {
     if (hour < 1 || hour > 12) return false;
-    if (iequals(rest, "AM")) hour = hour == 12 ? 0 : hour;
-    else if (iequals(rest, "PM")) hour = hour == 12 ? 12 : hour + 12;
+    if (ascii::equals_nocase(rest, "AM")) hour = hour == 12 ? 0 : hour;
+    else if (ascii::equals_nocase(rest, "PM")) hour = hour == 12 ? 12 : hour + 12;
     else return false;
   }
   c.hour = hour;
@@ -380,8 +376,8 @@ Result<bool> Variant::to_bool() const {
   const Variant& v = deref();
   if (auto* t = v.text_if()) {
     auto s = trim(*t);
-    if (iequals(s, "True")) return true;
-    if (iequals(s, "False")) return false;
+    if (ascii::equals_nocase(s, "True")) return true;
+    if (ascii::equals_nocase(s, "False")) return false;
   }
   auto d = scalar_to_r8(v);
   if (!d) return Result<bool>::fail(d.hr());

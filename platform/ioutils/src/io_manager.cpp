@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include <fmt/format.h>
 
+#include "com/ascii.h"
 #include "com/errorinfo.h"
 #include "com/module.h"
 #include "io/io_ids.h"
@@ -15,13 +15,6 @@ namespace ioutils {
 namespace {
 
 com::HRESULT fail(com::HRESULT hr, std::string text) { return report(hr, std::move(text), io::IID_QorIOManager); }
-
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-         });
-}
 
 com::Result<com::Ptr<io::IIO>> create_registered(std::string_view prog_id) { return com::create<io::IIO>(prog_id); }
 
@@ -42,7 +35,7 @@ IOManager::IOManager(std::vector<IORoute> routes, Factory factory)
 
 const IORoute* IOManager::route_for(std::string_view connection_name) const {
   for (const auto& route : routes_)
-    if (starts_with_nocase(connection_name, route.prefix)) return &route;
+    if (com::ascii::starts_with_nocase(connection_name, route.prefix)) return &route;
   return nullptr;
 }
 
