@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "option_table.h"
-#include "server/quotedtext.h"
+#include "com/quoted_text.h"
 #include "usage_error.h"
 
 namespace zdx {
@@ -21,7 +21,7 @@ std::pair<std::string_view, std::size_t> value_of(const OptionSpec& o, std::stri
 
 // The word as typed, escaped: it may hold anything.
 UsageError unknown_option(std::string_view spelled) {
-  return UsageError(fmt::format("unknown option {}", server::EscapedText(spelled, server::kQuotedTextChars)));
+  return UsageError(fmt::format("unknown option {}", com::EscapedText(spelled, com::kQuotedTextChars)));
 }
 
 }  // namespace

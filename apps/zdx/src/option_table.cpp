@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "server/quotedtext.h"
+#include "com/quoted_text.h"
 #include "usage_error.h"
 
 namespace zdx {
@@ -30,7 +30,7 @@ void set_timeout(Settings& s, std::string_view v) {
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), ms);
   if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || ms < 0)
     throw UsageError(fmt::format("--timeout needs a whole number of milliseconds from 0 to {}, not {}", INT32_MAX,
-                                 server::QuotedText(v)));
+                                 com::QuotedText(v)));
   s.timeout_ms = ms;
 }
 

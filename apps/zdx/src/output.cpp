@@ -7,7 +7,7 @@
 #include <fmt/ranges.h>
 
 #include "failure.h"
-#include "server/quotedtext.h"
+#include "com/quoted_text.h"
 #include "usage_error.h"
 
 namespace zdx {
@@ -74,7 +74,7 @@ void Output::finish() {
   if (json_) return write_json(object_);
   // Values come from the instrument: in text, nothing of them may steer the terminal (JSON
   // escapes them itself).
-  for (const auto& line : lines_) to_out(fmt::format("{}\n", server::EscapedText(line)));
+  for (const auto& line : lines_) to_out(fmt::format("{}\n", com::EscapedText(line)));
   flush_out();
 }
 
@@ -95,7 +95,7 @@ void Output::failure(const Failure& failure) {
 
 void Output::usage_error(const UsageError& error, std::string_view usage) {
   lines_.clear();
-  to_err(fmt::format("{}: {}\n{}", program(command_), server::EscapedText(error.what()), usage));
+  to_err(fmt::format("{}: {}\n{}", program(command_), com::EscapedText(error.what()), usage));
   if (!json_) return;
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   if (!command_.empty()) object["command"] = command_;

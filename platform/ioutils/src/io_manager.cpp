@@ -8,6 +8,7 @@
 #include "com/ascii.h"
 #include "com/errorinfo.h"
 #include "com/module.h"
+#include "com/quoted_text.h"
 #include "io/io_ids.h"
 #include "report.h"
 
@@ -44,7 +45,7 @@ com::HRESULT IOManager::CreateIO(const std::string& connection_name, com::Ptr<io
   const IORoute* route = route_for(connection_name);
   if (!route)
     return fail(com::IO_E_FAILED,
-                fmt::format("The connection name \"{}\" names no known I/O interface.", connection_name));
+                fmt::format("The connection name {} names no known I/O interface.", com::QuotedText(connection_name)));
   com::clear_error_info();
   auto component = factory_(route->prog_id);
   if (!component) {

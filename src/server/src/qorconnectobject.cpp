@@ -15,7 +15,7 @@
 #include "io/iwrite.h"
 #include "ioutils/block.h"
 #include "ioutils/io_manager.h"
-#include "server/quotedtext.h"
+#include "com/quoted_text.h"
 
 namespace server {
 
@@ -158,7 +158,7 @@ void CQorConnectObject::ReconnectLoaded(ResultVar& hr) {
 
 void CQorConnectObject::LoadByProgID(const std::string& prog_id, ResultVar& hr) {
   auto created = components_(prog_id);
-  if (!created) RaiseAbove(hr, created.hr(), fmt::format("The I/O component {} could not be created.", QuotedText(prog_id)));
+  if (!created) RaiseAbove(hr, created.hr(), fmt::format("The I/O component {} could not be created.", com::QuotedText(prog_id)));
   hr = com::S_OK;
   io_ = std::move(created).value();
   auto ok = com::VARIANT_FALSE;
@@ -255,7 +255,7 @@ std::string CQorConnectObject::NotAnIdentity(io::IReadObject& reply) {
   return fmt::format(
       "The instrument's identification reply {} does not have the four fields manufacturer, model, "
       "serial number and firmware version.",
-      QuotedReply(text));
+      com::QuotedReply(text));
 }
 
 void CQorConnectObject::VerifyIdentity(const Identity& actual, ResultVar& hr) {
@@ -263,8 +263,8 @@ void CQorConnectObject::VerifyIdentity(const Identity& actual, ResultVar& hr) {
     if (!identity_[i] || identity_[i] == actual[i]) continue;
     Raise(hr, hr.value(),
           fmt::format(fmt::runtime(resources_.Message(kIdentity[i].mismatch)),
-                      EscapedText(*identity_[i], kQuotedTextChars),
-                      EscapedText(actual[i].value_or(std::string{}), kQuotedTextChars)));
+                      com::EscapedText(*identity_[i], com::kQuotedTextChars),
+                      com::EscapedText(actual[i].value_or(std::string{}), com::kQuotedTextChars)));
   }
 }
 
@@ -358,17 +358,17 @@ void CQorConnectObject::WriteWithValue(std::string_view command, const com::Vari
 }
 
 com::HRESULT CQorConnectObject::Send(std::string_view command, const com::Variant& value) {
-  return entry(error_, context(fmt::format("Send({},<Variant>)", EscapedText(command))), Kind::call,
+  return entry(error_, context(fmt::format("Send({},<Variant>)", com::EscapedText(command))), Kind::call,
                [&](ResultVar& hr) { WriteWithValue(command, value, hr); });
 }
 
 com::HRESULT CQorConnectObject::Send(std::string_view command, std::int32_t value) {
-  return entry(error_, context(fmt::format("Send({},{})", EscapedText(command), value)), Kind::call,
+  return entry(error_, context(fmt::format("Send({},{})", com::EscapedText(command), value)), Kind::call,
                [&](ResultVar& hr) { WriteWithValue(command, com::Variant(value), hr); });
 }
 
 com::HRESULT CQorConnectObject::Send(std::string_view command) {
-  return entry(error_, context(fmt::format("Send({})", EscapedText(command))), Kind::call, [&](ResultVar& hr) {
+  return entry(error_, context(fmt::format("Send({})", com::EscapedText(command))), Kind::call, [&](ResultVar& hr) {
     if (!io_) fail_without_component();
     hr.check(io_->WriteValue(com::Variant(command)));
   });
@@ -386,7 +386,7 @@ com::Variant CQorConnectObject::Exchange(std::string_view command, ResultVar& hr
 template <class Out, class Convert>
 com::HRESULT CQorConnectObject::QueryAs(std::string_view command, Out* value, std::string_view shown,
                                         Convert&& convert) {
-  return entry(error_, context(fmt::format("Query({},{})", EscapedText(command), EscapedText(shown))), Kind::call, [&](ResultVar& hr) {
+  return entry(error_, context(fmt::format("Query({},{})", com::EscapedText(command), com::EscapedText(shown))), Kind::call, [&](ResultVar& hr) {
     require_out(error_, hr, value);
     *value = convert(Exchange(command, hr), hr);
   });
@@ -411,7 +411,7 @@ com::HRESULT CQorConnectObject::Query(std::string_view command, double* value) {
       const auto number = leading_number(*text);
       if (!number) {
         hr = com::DISP_E_TYPEMISMATCH;
-        error_.Raise(com::DISP_E_TYPEMISMATCH, "The reply {} does not start with a number.", QuotedReply(*text));
+        error_.Raise(com::DISP_E_TYPEMISMATCH, "The reply {} does not start with a number.", com::QuotedReply(*text));
       }
       return *number;
     }

@@ -1,6 +1,6 @@
 // Untrusted text shown in messages: nothing that steers a terminal gets through, and a long
 // text is cut where a reader can see it was cut.
-#include "server/quotedtext.h"
+#include "com/quoted_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(quotedtext_test, escapes_what_a_terminal_would_obey) {
+TEST(quoted_text_test, escapes_what_a_terminal_would_obey) {
   struct Case {
     std::string text, escaped;
   } cases[] = {
@@ -24,25 +24,25 @@ TEST(quotedtext_test, escapes_what_a_terminal_would_obey) {
       {"\xC0\xAF", "\\xC0\\xAF"},                          // an overlong one
       {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                 // a surrogate
   };
-  for (const auto& c : cases) EXPECT_EQ(server::EscapedText(c.text), c.escaped) << c.escaped;
+  for (const auto& c : cases) EXPECT_EQ(com::EscapedText(c.text), c.escaped) << c.escaped;
 }
 
-TEST(quotedtext_test, quotes_and_shortens) {
-  EXPECT_EQ(server::QuotedText("OVERLOAD"), "\"OVERLOAD\"");
-  EXPECT_EQ(server::QuotedText(""), "\"\"");
-  EXPECT_EQ(server::QuotedText(std::string(64, 'x')), "\"" + std::string(64, 'x') + "\"");
-  EXPECT_EQ(server::QuotedText(std::string(65, 'x')), "\"" + std::string(64, 'x') + "\"...");
+TEST(quoted_text_test, quotes_and_shortens) {
+  EXPECT_EQ(com::QuotedText("OVERLOAD"), "\"OVERLOAD\"");
+  EXPECT_EQ(com::QuotedText(""), "\"\"");
+  EXPECT_EQ(com::QuotedText(std::string(64, 'x')), "\"" + std::string(64, 'x') + "\"");
+  EXPECT_EQ(com::QuotedText(std::string(65, 'x')), "\"" + std::string(64, 'x') + "\"...");
   // The limit counts what is shown, and an escape is never split.
-  EXPECT_EQ(server::QuotedText("abc\x1B", 5), "\"abc\"...");
-  EXPECT_EQ(server::QuotedText("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 2), "\"\xE2\x82\xAC\xE2\x82\xAC\"...");
-  EXPECT_EQ(server::EscapedText("abcdef", 3), "abc...");
+  EXPECT_EQ(com::QuotedText("abc\x1B", 5), "\"abc\"...");
+  EXPECT_EQ(com::QuotedText("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 2), "\"\xE2\x82\xAC\xE2\x82\xAC\"...");
+  EXPECT_EQ(com::EscapedText("abcdef", 3), "abc...");
 }
 
-TEST(quotedtext_test, a_reply_is_quoted_without_its_line_end) {
-  EXPECT_EQ(server::QuotedReply("OVERLOAD\n"), "\"OVERLOAD\"");
-  EXPECT_EQ(server::QuotedReply("OVERLOAD\r\n"), "\"OVERLOAD\"");
-  EXPECT_EQ(server::QuotedReply("A\nB\n"), "\"A\\nB\"");
-  EXPECT_EQ(server::QuotedReply("\n"), "\"\"");
+TEST(quoted_text_test, a_reply_is_quoted_without_its_line_end) {
+  EXPECT_EQ(com::QuotedReply("OVERLOAD\n"), "\"OVERLOAD\"");
+  EXPECT_EQ(com::QuotedReply("OVERLOAD\r\n"), "\"OVERLOAD\"");
+  EXPECT_EQ(com::QuotedReply("A\nB\n"), "\"A\\nB\"");
+  EXPECT_EQ(com::QuotedReply("\n"), "\"\"");
 }
 
 }  // namespace

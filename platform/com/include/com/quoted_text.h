@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace server {
+namespace com {
 
 // How many characters of the escaped text a message shows of one quoted text.
 inline constexpr std::size_t kQuotedTextChars = 64;
@@ -28,4 +28,4 @@ std::string QuotedText(std::string_view text, std::size_t max_chars = kQuotedTex
 // A reply of the instrument quoted without the line end that closes it.
 std::string QuotedReply(std::string_view reply, std::size_t max_chars = kQuotedTextChars);
 
-}  // namespace server
+}  // namespace com

@@ -1,8 +1,8 @@
-#include "server/quotedtext.h"
+#include "com/quoted_text.h"
 
 #include <fmt/format.h>
 
-namespace server {
+namespace com {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::string QuotedReply(std::string_view reply, std::size_t max_chars) {
   return QuotedText(reply, max_chars);
 }
 
-}  // namespace server
+}  // namespace com
