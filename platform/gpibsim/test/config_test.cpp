@@ -96,6 +96,10 @@ TEST(config_test, mistakes_are_named) {
       {R"([1, 2])", "configuration: expected an object"},
       {R"({"boards": [{"board": 0, "pad": 0,}]})", "malformed JSON at byte"},
       {"", "malformed JSON at byte"},
+      // Failures of parsing itself come back as errors too, never as exceptions.
+      {device(R"(, "seed": 1e999999999)"), "number overflow parsing '1e999999999'"},
+      {std::string(100'000, '[') + std::string(100'000, ']'), "nested deeper than 16 levels"},
+      {device(R"(, "channels": [)" + std::string(100'000, '[') + std::string(100'000, ']') + "]"), "nested deeper than"},
   };
   for (const Case& c : cases) {
     ConfigResult result = parse_config(c.json);
