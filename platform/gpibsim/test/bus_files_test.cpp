@@ -111,8 +111,8 @@ std::vector<std::string> lines_of(const fs::path& path) {
 TEST(bus_files_test, two_processes_append_whole_lines_to_one_trace) {
   Folder folder;
   const std::string trace = (folder.path / "trace.jsonl").string();
-  constexpr int kCount = 300;
-  constexpr std::size_t kSize = 20'000;  // several stdio buffers
+  constexpr int kCount = 600;
+  constexpr std::size_t kSize = 5000;  // more than one stdio buffer
   Child a([&] { return reload("", trace) == 0 ? send_messages('A', kCount, kSize) : 1; });
   Child b([&] { return reload("", trace) == 0 ? send_messages('B', kCount, kSize) : 1; });
   EXPECT_EQ(a.wait().code, 0);
