@@ -21,6 +21,19 @@ function(zdx_add_test name)
     PROPERTIES ENVIRONMENT "QOR_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${name}")
 endfunction()
 
+# zdx_add_fuzz(name sources... [LIBS libs...]): a libFuzzer target, built only with
+# -DZDX_BUILD_FUZZ=ON (clang; scripts/fuzz.sh builds and runs every target).
+function(zdx_add_fuzz name)
+  if(NOT ZDX_BUILD_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${F_UNPARSED_ARGUMENTS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()
+
 if(ZDX_BUILD_TESTS)
   include(GoogleTest)
 endif()

@@ -400,6 +400,20 @@ TEST_F(zdx_test, a_bad_simulator_configuration_is_reported_before_connecting) {
     EXPECT_NE(run.err.find(bad), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("boards[0].devices[0]"), std::string::npos) << run.err;
   }
+  // Each reason once: zdx reports it, the library it asked says nothing of its own.
+  const std::vector<std::pair<std::string, std::string>> reasons{
+      {config("unknown.json", kUnknownKey), R"(unknown key "colour")"},
+      {config("overflow.json", R"({"boards": [{"board": 0, "pad": 1e999999999}]})"), "number overflow"},
+      {config("deep.json", std::string(50'000, '[') + std::string(50'000, ']')), "nested deeper than"},
+      {dir().string(), "it is a folder"},
+  };
+  for (const auto& [file, reason] : reasons) {
+    auto run = zdx({"--sim", "--sim-config", file, "identify"});
+    EXPECT_EQ(run.exit_code, 1);
+    std::size_t first = run.err.find(reason);
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(reason, first + 1), std::string::npos) << run.err;
+  }
   auto missing = zdx({"--sim", "--sim-config", (dir() / "absent.json").string(), "resources"});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_NE(missing.err.find("absent.json"), std::string::npos) << missing.err;
