@@ -142,17 +142,14 @@ com::HRESULT Waveforms47310::GetWaveformData(std::int32_t channel, std::int32_t 
     Trace trace = response ? ReadSingleResponseOfData(channel, hr) : ReadSingleChannelOfData(channel, hr);
     const auto rows = static_cast<std::uint32_t>(trace.header.points) + 1;
     {
-      auto table = MakeWaveformTable(rows, 1);
-      FillTraceColumn(fmt::format("{}{}", response ? "Resp" : "Chan", channel), points_of(trace), trace.header,
-                      TableColumn(table, 0));
+      WaveformTableBuilder table(rows, 1);
+      table.AddTraceColumn(fmt::format("{}{}", response ? "Resp" : "Chan", channel), points_of(trace), trace.header);
       trace.Release();
-      *data = com::Variant(std::move(table));
+      *data = com::Variant(table.Finish());
     }
-    {
-      auto table = MakeWaveformTable(rows, 1);
-      FillTimeColumn(trace.header, TableColumn(table, 0));
-      *time = com::Variant(std::move(table));
-    }
+    WaveformTableBuilder table(rows, 1);
+    table.AddTimeColumn(trace.header);
+    *time = com::Variant(table.Finish());
     put_display(trace.header, display_start, display_width);
     parts_.connection.CheckForDeviceErrors();
   });
@@ -174,15 +171,14 @@ com::HRESULT Waveforms47310::GetAllWaveformData(com::Variant* data, std::int32_t
     for (const auto channel : channels) traces.push_back(ReadSingleChannelOfData(channel, hr));
     // The last trace read gives the rows and the time axis.
     const TraceHeader header = traces.back().header;
-    auto table = MakeWaveformTable(static_cast<std::uint32_t>(header.points) + 1,
-                                   static_cast<std::uint32_t>(channels.size()) + 1);
-    FillTimeColumn(header, TableColumn(table, 0));
+    WaveformTableBuilder table(static_cast<std::uint32_t>(header.points) + 1,
+                               static_cast<std::uint32_t>(channels.size()) + 1);
+    table.AddTimeColumn(header);
     for (std::size_t k = 0; k < traces.size(); ++k) {
-      FillTraceColumn(fmt::format("Chan{}", channels[k]), points_of(traces[k]), traces[k].header,
-                      TableColumn(table, static_cast<std::uint32_t>(k + 1)));
+      table.AddTraceColumn(fmt::format("Chan{}", channels[k]), points_of(traces[k]), traces[k].header);
       traces[k].Release();
     }
-    *data = com::Variant(std::move(table));
+    *data = com::Variant(table.Finish());
     put_display(header, display_start, display_width);
     parts_.connection.CheckForDeviceErrors();
   });

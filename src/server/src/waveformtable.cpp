@@ -1,6 +1,8 @@
 #include "server/waveformtable.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +25,7 @@ constexpr std::array<double, 23> kPow10 = [] {
   return p;
 }();
 
+constexpr int kLog10Of2Fixed = 78913;  // log10(2) * 2^18
 constexpr double kTenDigits = 1e10;     // the smallest 11-digit integer
 constexpr double kElevenDigits = 1e11;  // the smallest 12-digit integer
 // How far from a tie the scaled value must be: more than the error of one product below
@@ -42,7 +45,11 @@ double RoundTimeByText(double t) noexcept {
 double RoundTime(double t) noexcept {
   if (t == 0 || !std::isfinite(t)) return t;
   const double magnitude = std::fabs(t);
-  int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+  const auto biased = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52);
+  if (biased == 0) return RoundTimeByText(t);  // subnormal
+  // floor(log10) from the binary exponent, floor(e2 * log10(2)) in fixed point: the same
+  // or one less; the loop corrects it.
+  int exponent = ((biased - 1023) * kLog10Of2Fixed) >> 18;
   // The 11 digits are round(magnitude * 10^(10 - exponent)); with both factors exact the
   // quotient below is the double nearest to the printed value, as reading it back gives.
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -58,7 +65,7 @@ double RoundTime(double t) noexcept {
       --exponent;
       continue;
     }
-    const double whole = std::floor(scaled);
+    const double whole = static_cast<double>(static_cast<std::int64_t>(scaled));
     const double fraction = scaled - whole;
     if (std::fabs(fraction - 0.5) < kTieMargin) break;
     const double digits = fraction > 0.5 ? whole + 1 : whole;
@@ -68,32 +75,34 @@ double RoundTime(double t) noexcept {
   return RoundTimeByText(t);
 }
 
-com::SafeArray MakeWaveformTable(std::uint32_t rows, std::uint32_t columns) {
-  auto table = com::SafeArray::create(com::VarType::Variant, {{0, rows}, {0, columns}});
+WaveformTableBuilder::WaveformTableBuilder(std::uint32_t rows, std::uint32_t columns)
+    : rows_(rows), columns_(columns) {
+  cells_.reserve(static_cast<std::size_t>(rows) * columns);
+}
+
+void WaveformTableBuilder::AddTimeColumn(const TraceHeader& header) {
+  if (rows_ == 0) return;
+  cells_.emplace_back("Time");
+  const double reference = header.x_reference, increment = header.x_increment, origin = header.x_origin;
+  for (std::uint32_t i = 0; i + 1 < rows_; ++i)
+    cells_.emplace_back(RoundTime((static_cast<double>(i) - reference) * increment + origin));
+}
+
+void WaveformTableBuilder::AddTraceColumn(std::string_view heading, std::span<const std::int16_t> raw,
+                                          const TraceHeader& header) {
+  if (rows_ == 0) return;
+  const std::size_t end = cells_.size() + rows_;
+  cells_.emplace_back(heading);
+  const std::size_t n = std::min<std::size_t>(raw.size(), rows_ - 1);
+  const double reference = header.y_reference, increment = header.y_increment, origin = header.y_origin;
+  for (std::size_t i = 0; i < n; ++i) cells_.emplace_back((raw[i] - reference) * increment + origin);
+  cells_.resize(end);
+}
+
+com::SafeArray WaveformTableBuilder::Finish() {
+  auto table = com::SafeArray::variants({{0, rows_}, {0, columns_}}, std::move(cells_));
   if (!table) throw std::bad_alloc();
   return std::move(table).value();
-}
-
-std::span<com::Variant> TableColumn(com::SafeArray& table, std::uint32_t column) {
-  const auto rows = table.bounds().at(0).count;
-  return table.span<com::Variant>().subspan(static_cast<std::size_t>(column) * rows, rows);
-}
-
-void FillTraceColumn(std::string_view heading, std::span<const std::int16_t> raw, const TraceHeader& header,
-                     std::span<com::Variant> cells) {
-  if (cells.empty()) return;
-  cells[0] = com::Variant(heading);
-  const std::size_t n = std::min(raw.size(), cells.size() - 1);
-  const double reference = header.y_reference, increment = header.y_increment, origin = header.y_origin;
-  for (std::size_t i = 0; i < n; ++i) cells[i + 1] = com::Variant((raw[i] - reference) * increment + origin);
-}
-
-void FillTimeColumn(const TraceHeader& header, std::span<com::Variant> cells) {
-  if (cells.empty()) return;
-  cells[0] = com::Variant("Time");
-  const double reference = header.x_reference, increment = header.x_increment, origin = header.x_origin;
-  for (std::size_t i = 1; i < cells.size(); ++i)
-    cells[i] = com::Variant(RoundTime((static_cast<double>(i - 1) - reference) * increment + origin));
 }
 
 }  // namespace server

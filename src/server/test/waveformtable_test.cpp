@@ -33,10 +33,11 @@ TEST(waveformtable_test, columns_fill_only_what_the_trace_holds) {
   header.y_increment = 0.5;
   header.y_origin = 1;
   header.y_reference = 10;
-  auto table = server::MakeWaveformTable(4, 2);
-  server::FillTimeColumn(header, server::TableColumn(table, 0));
+  server::WaveformTableBuilder builder(4, 2);
+  builder.AddTimeColumn(header);
   const std::vector<std::int16_t> raw{10, 12};
-  server::FillTraceColumn("Chan2", raw, header, server::TableColumn(table, 1));
+  builder.AddTraceColumn("Chan2", raw, header);
+  const auto table = builder.Finish();
   EXPECT_EQ(*table.get({3, 0}), com::Variant(0.0));
   EXPECT_EQ(*table.get({0, 1}), com::Variant("Chan2"));
   EXPECT_EQ(*table.get({2, 1}), com::Variant(2.0));

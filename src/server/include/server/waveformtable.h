@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "com/variant.h"
 
@@ -31,17 +32,24 @@ double RoundTime(double t) noexcept;
 // The same through the text, for the values the fast way cannot decide.
 double RoundTimeByText(double t) noexcept;
 
-// A table of rows x columns empty cells, both lower bounds 0.
-com::SafeArray MakeWaveformTable(std::uint32_t rows, std::uint32_t columns);
-// One column of a table made by MakeWaveformTable.
-std::span<com::Variant> TableColumn(com::SafeArray& table, std::uint32_t column);
+// A client table built in place, column by column: each cell is constructed once, where
+// it stays.
+class WaveformTableBuilder {
+ public:
+  WaveformTableBuilder(std::uint32_t rows, std::uint32_t columns);
 
-// Heading in cells[0], then value[i] = (raw[i] - y reference) * y increment + y origin in
-// cells[1 + i] for the points of raw that fit; cells beyond raw stay as they are.
-void FillTraceColumn(std::string_view heading, std::span<const std::int16_t> raw, const TraceHeader& header,
-                     std::span<com::Variant> cells);
-// "Time" in cells[0], then time[i] = (i - x reference) * x increment + x origin, rounded by
-// RoundTime, for i = 0 .. cells.size() - 2.
-void FillTimeColumn(const TraceHeader& header, std::span<com::Variant> cells);
+  // "Time", then time[i] = (i - x reference) * x increment + x origin, rounded by
+  // RoundTime, for the rows of the table.
+  void AddTimeColumn(const TraceHeader& header);
+  // The heading, then value[i] = (raw[i] - y reference) * y increment + y origin for the
+  // points of raw that fit; the rows beyond raw stay empty.
+  void AddTraceColumn(std::string_view heading, std::span<const std::int16_t> raw, const TraceHeader& header);
+  // The table (both lower bounds 0, first index the row); every column must be added.
+  com::SafeArray Finish();
+
+ private:
+  std::uint32_t rows_, columns_;
+  std::vector<com::Variant> cells_;
+};
 
 }  // namespace server
