@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "com/dispatch_client.h"
 #include "com/errorinfo.h"
 #include "ioutils/testing/scripted_io.h"
 #include "server/resultcodes47310.h"
@@ -457,4 +458,48 @@ TEST_F(core47310_test, waveform_queries) {
   EXPECT_EQ(Writes(), (Texts{":WAV:POIN?", ":WAV:XUN?", ":WAV:SOUR  FUNC2"}));
 }
 
+// --- late binding ------------------------------------------------------------------------
+
+TEST_F(core47310_test, members_are_reached_by_name_with_the_documented_dispids) {
+  struct Row {
+    std::span<const com::DispatchEntry> table;
+    const char* name;
+    com::DispId id;
+  };
+  const Row rows[] = {
+      {server::kAmplitude47310Table.rows(), "AvgPower", 4}, {server::kAmplitude47310Table.rows(), "EyeAmplitude", 16},
+      {server::kTime47310Table.rows(), "FallTime", 3},      {server::kTime47310Table.rows(), "DutyCycleDistortionPerc", 14},
+      {server::kHistogram47310Table.rows(), "HistogramOn", 10}, {server::kHistogram47310Table.rows(), "WindowSource", 12},
+      {server::kMaskTest47310Table.rows(), "MaskTestOn", 4}, {server::kMarker47310Table.rows(), "MarkerYUnits", 10},
+      {server::kTDR47310Table.rows(), "RightModuleInfo", 3}, {server::kTimebase47310Table.rows(), "TDRVertRange", 8},
+      {server::kResponse47310Table.rows(), "RespEnabled", 2}, {server::kMeasure47310Table.rows(), "Amplitude", 3},
+  };
+  for (const auto& row : rows) {
+    com::DispId id = 0;
+    ASSERT_EQ(com::dispatch_id_of(row.table, row.name, &id), com::S_OK) << row.name;
+    EXPECT_EQ(id, row.id) << row.name;
+  }
+  // VPP late-bound, with and without ErrorMsg.
+  Script(kChannel1On);
+  Script({"ON\n", "0.25,3\n"});
+  com::Variant message;
+  auto vpp = com::call_method(static_cast<server::IAmplitude47310*>(core_.get()), "VPP", {1, com::Variant::by_ref(&message)});
+  ASSERT_TRUE(vpp) << description();
+  EXPECT_EQ(*vpp, com::Variant(0.25));
+  EXPECT_EQ(message, com::Variant("3, Result greater than or equal to value returned."));
+  Script({"12\n"});
+  vpp = com::call_method(static_cast<server::IAmplitude47310*>(core_.get()), "EyeHeight", {1});
+  ASSERT_TRUE(vpp) << description();
+  EXPECT_EQ(*vpp, com::Variant(12.0));
+  // Another interface of the core through its own table.
+  Script({"7.5\n"});
+  std::vector<com::Variant> none;
+  com::Variant result;
+  ASSERT_EQ(com::dispatch_invoke(server::kHistogram47310Table.rows(), static_cast<server::IHistogram47310*>(core_.get()),
+                                 1, com::DISPATCH_METHOD, none.data(), 0, &result),
+            com::S_OK);
+  EXPECT_EQ(result, com::Variant(7.5));
+}
+
 }  // namespace
+
