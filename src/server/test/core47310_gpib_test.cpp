@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "com/errorinfo.h"
-#include "com/module.h"
 #include "server/core47310.h"
+#include "simulated_bus.h"
 
 namespace {
 
@@ -33,17 +30,7 @@ constexpr const char* kBus = R"({"boards": [{"board": 0, "pad": 0, "devices": [
 
 class core47310_gpib_test : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QOR_REGISTRY")) setenv("QOR_REGISTRY", TEST_REGISTRY_DIR, 1);
-    const auto config = std::filesystem::path(std::getenv("QOR_REGISTRY")) / "gpibsim.json";
-    std::filesystem::create_directories(config.parent_path());
-    std::ofstream(config) << kBus;
-    setenv("QOR_GPIBSIM_CONFIG", config.c_str(), 1);
-    setenv("QOR_GPIB_LIBRARY", GPIBSIM_LIBRARY, 1);
-    auto module = com::Module::load(QOR_NI488_LIBRARY);
-    ASSERT_TRUE(module) << "cannot load " << QOR_NI488_LIBRARY;
-    ASSERT_EQ(module->register_server(), com::S_OK);
-  }
+  static void SetUpTestSuite() { server::test::install_simulated_bus(kBus); }
 
   com::Ptr<CCore47310> Connect(int address) {
     auto core = com::make<CCore47310>();
