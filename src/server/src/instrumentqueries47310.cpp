@@ -18,7 +18,10 @@ constexpr std::int32_t kRightTdrModule = 4;
 std::string InstrumentQueries47310::Ask(const TextQuestion& row, std::string_view command, ResultVar& hr) {
   switch (row.answer) {
     case Answer::reply_text: return parts_.Text(command, hr);
-    case Answer::module_text: return std::string(ioutils::first_line(parts_.Text(command, hr)));
+    case Answer::module_text: {
+      const auto reply = parts_.Text(command, hr);
+      return std::string(ioutils::first_line(reply));
+    }
     case Answer::typed_text:
     case Answer::field_text: break;
   }
@@ -80,7 +83,8 @@ com::HRESULT InstrumentQueries47310::Run(const StateQuestion& row, ResultVar& hr
   RequireValue(value);
   bool on = false;
   if (row.reply == StateReply::on_off) {
-    const auto token = ioutils::first_token(parts_.Text(parts_.commands.Query(row.id), hr));
+    const auto reply = parts_.Text(parts_.commands.Query(row.id), hr);
+    const auto token = ioutils::first_token(reply);
     if (token != "ON" && token != "OFF")
       hr.raise(parts_.error, com::E_FAIL, "The reply \"{}\" is neither ON nor OFF.", token);
     on = token == "ON";

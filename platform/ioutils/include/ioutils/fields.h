@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace ioutils {
@@ -24,6 +25,14 @@ std::string_view first_line(std::string_view reply);
 
 // The first token of a reply: as first_line, with the blank as a further separator.
 std::string_view first_token(std::string_view reply);
+
+// Both answer a view into the reply: a reply that is about to go away is refused.
+template <class S>
+  requires std::is_same_v<S, std::string>
+std::string_view first_line(S&& reply) = delete;
+template <class S>
+  requires std::is_same_v<S, std::string>
+std::string_view first_token(S&& reply) = delete;
 
 // The number at the start of a reply as C's strtod reads it (leading white space skipped,
 // trailing text ignored), independent of the locale; none when no number starts there.
