@@ -101,4 +101,21 @@ inline constexpr auto kMeasure47310Table = com::dispatch_table<IMeasure47310>(
     com::property<&IMeasure47310::get_Marker>("Marker", 6),
     com::property<&IMeasure47310::get_TDR>("TDR", 7));
 
+// The members of IQorOrmelinZDXServer and IUtilities47310 that the core carries, by DISPID;
+// those interfaces, with the members of their base interfaces, come with the top-level
+// object and the utilities object, whose tables bind these.
+namespace dispid {
+inline constexpr com::DispId GetAllWaveformData = 0x132;
+inline constexpr com::DispId GetWaveformData = 0x133;
+inline constexpr com::DispId GetAcquisitionPoints = 0x137;
+inline constexpr com::DispId GetInstrumentMode = 0x139;
+inline constexpr com::DispId LeftModuleModel = 0x12c;
+inline constexpr com::DispId RightModuleModel = 0x12d;
+inline constexpr com::DispId LeftModuleSerialNumber = 0x12e;
+inline constexpr com::DispId RightModuleSerialNumber = 0x12f;
+inline constexpr com::DispId WaveformXUnits = 0x130;
+inline constexpr com::DispId WaveformYUnits = 0x131;
+inline constexpr com::DispId setSource = 0x132;
+}  // namespace dispid
+
 }  // namespace server
