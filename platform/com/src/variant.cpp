@@ -491,14 +491,24 @@ bool operator==(const Variant& a, const Variant& b) {
 
 // ---- SafeArray -------------------------------------------------------------------------
 
-Result<SafeArray> SafeArray::create(VarType element, std::vector<ArrayBound> bounds) {
-  if (bounds.empty() || bounds.size() > 2) return Result<SafeArray>::fail(E_INVALIDARG);
+namespace {
+// The element count of one- or two-dimensional bounds.
+Result<std::size_t> element_count(const std::vector<ArrayBound>& bounds) {
+  if (bounds.empty() || bounds.size() > 2) return Result<std::size_t>::fail(E_INVALIDARG);
   std::size_t n = 1;
   for (const auto& b : bounds) {
     if (b.count > 0 && n > std::numeric_limits<std::uint32_t>::max() / b.count)
-      return Result<SafeArray>::fail(E_OUTOFMEMORY);
+      return Result<std::size_t>::fail(E_OUTOFMEMORY);
     n *= b.count;
   }
+  return n;
+}
+}  // namespace
+
+Result<SafeArray> SafeArray::create(VarType element, std::vector<ArrayBound> bounds) {
+  const auto count = element_count(bounds);
+  if (!count) return Result<SafeArray>::fail(count.hr());
+  const std::size_t n = *count;
   Storage data;
   switch (element) {
     case VarType::UI1: data = std::vector<std::uint8_t>(n); break;
@@ -520,6 +530,13 @@ SafeArray SafeArray::vector(VarType element, std::uint32_t count, std::int32_t l
 SafeArray SafeArray::bytes(std::span<const std::uint8_t> data) {
   return SafeArray(VarType::UI1, {ArrayBound{0, static_cast<std::uint32_t>(data.size())}},
                    std::vector<std::uint8_t>(data.begin(), data.end()));
+}
+
+Result<SafeArray> SafeArray::variants(std::vector<ArrayBound> bounds, std::vector<Variant> elements) {
+  const auto count = element_count(bounds);
+  if (!count) return Result<SafeArray>::fail(count.hr());
+  if (*count != elements.size()) return Result<SafeArray>::fail(E_INVALIDARG);
+  return SafeArray(VarType::Variant, std::move(bounds), std::move(elements));
 }
 
 std::size_t SafeArray::size() const {
