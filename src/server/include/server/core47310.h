@@ -27,14 +27,13 @@
 #include "server/interfaces47310.h"
 #include "server/keywords47310.h"
 #include "server/measurements47310.h"
+#include "server/progids.h"
 #include "server/qorconnectobject.h"
 #include "server/qorerrorobject.h"
 #include "server/ranges47310.h"
 #include "server/waveforms47310.h"
 
 namespace server {
-
-inline constexpr std::string_view kCore47310ProgID = "QorOrmelinZDXServer.Core47310";
 
 class CCore47310 : public com::DispatchObject<kAmplitude47310Table, ITime47310, IMeasure47310, IHistogram47310,
                                               IMaskTest47310, IMarker47310, ITDR47310, ITimebase47310,
