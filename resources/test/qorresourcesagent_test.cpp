@@ -275,6 +275,12 @@ TEST(qorresourcesagent_test, sets_come_from_the_localization_library_when_it_acc
   EXPECT_EQ(plain.font_size_change(), 0);
   EXPECT_EQ(com::peek_error_info(), nullptr);
 
+  // The registry of the test names no localization library.
+  CQorResourcesAgent registered(resources::toolbar_library(), ui);
+  check_country(registered, 0, 0);
+  check_country(registered, 49, 0);
+  EXPECT_EQ(com::peek_error_info(), nullptr);
+
   auto accepting = com::make<FakeManager>(com::make<FakeSet>(10, 81), true);
   CQorResourcesAgent localized(resources::toolbar_library(), ui, offering(accepting));
   check_country(localized, 0, 0);
