@@ -49,7 +49,7 @@ com::HRESULT IOManager::CreateIO(const std::string& connection_name, com::Ptr<io
   com::clear_error_info();
   auto component = factory_(route->prog_id);
   if (!component) {
-    auto text = fmt::format("Could not create the I/O component \"{}\" for \"{}\".", route->prog_id, connection_name);
+    auto text = fmt::format("Could not create the I/O component \"{}\" for {}.", route->prog_id, com::QuotedText(connection_name));
     // The component's own reason (a bus library that cannot be loaded) stays below this line.
     if (const auto* cause = com::peek_error_info(); cause && !cause->description.empty())
       text += "\n" + cause->description;

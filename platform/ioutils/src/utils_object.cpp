@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "com/quoted_text.h"
 #include "io/ireadobject.h"
 #include "ioutils/block.h"
 #include "ioutils/fields.h"
@@ -39,14 +40,14 @@ com::HRESULT as_text(const Reply& reply, com::Variant* result) {
 
 com::HRESULT as_double(const Reply& reply, com::Variant* result) {
   auto number = com::parse_number(text_of(*reply));
-  if (!number) return fail(com::DISP_E_TYPEMISMATCH, fmt::format("The reply \"{}\" is not a number.", text_of(*reply)));
+  if (!number) return fail(com::DISP_E_TYPEMISMATCH, fmt::format("The reply {} is not a number.", com::QuotedReply(text_of(*reply))));
   *result = com::Variant(*number);
   return com::S_OK;
 }
 
 com::HRESULT as_long(const Reply& reply, com::Variant* result) {
   auto number = com::Variant(std::string(text_of(*reply))).to_i4();
-  if (!number) return fail(number.hr(), fmt::format("The reply \"{}\" is not a 32-bit integer.", text_of(*reply)));
+  if (!number) return fail(number.hr(), fmt::format("The reply {} is not a 32-bit integer.", com::QuotedReply(text_of(*reply))));
   *result = com::Variant(*number);
   return com::S_OK;
 }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +32,16 @@ TEST(fields_test, first_line_and_first_token) {
     EXPECT_EQ(ioutils::first_token(c.reply), c.token);
   }
 }
+
+// A view into a reply that is about to go away does not compile; views and lasting texts do.
+template <class T>
+concept FirstLineOf = requires(T&& t) { ioutils::first_line(std::forward<T>(t)); };
+static_assert(!FirstLineOf<std::string>);
+static_assert(!FirstLineOf<const std::string>);
+static_assert(FirstLineOf<std::string&>);
+static_assert(FirstLineOf<const std::string&>);
+static_assert(FirstLineOf<std::string_view>);
+static_assert(FirstLineOf<const char*>);
 
 TEST(fields_test, leading_number_reads_as_strtod_does) {
   struct Case {

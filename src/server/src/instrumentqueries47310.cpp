@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "com/quoted_text.h"
 #include "ioutils/fields.h"
 #include "server/measurements47310.h"
 
@@ -86,7 +87,7 @@ com::HRESULT InstrumentQueries47310::Run(const StateQuestion& row, ResultVar& hr
     const auto reply = parts_.Text(parts_.commands.Query(row.id), hr);
     const auto token = ioutils::first_token(reply);
     if (token != "ON" && token != "OFF")
-      hr.raise(parts_.error, com::E_FAIL, "The reply \"{}\" is neither ON nor OFF.", token);
+      hr.raise(parts_.error, com::E_FAIL, "The reply {} is neither ON nor OFF.", com::QuotedReply(token));
     on = token == "ON";
   } else {
     const auto state = parts_.Integer(parts_.commands.Query(row.id), hr);

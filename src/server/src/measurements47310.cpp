@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "com/quoted_text.h"
 #include "io/ireadobject.h"
 #include "ioutils/fields.h"
 #include "server/instrumentqueries47310.h"
@@ -76,7 +77,7 @@ com::HRESULT Measurements47310::Run(const EdgeReading& row, ResultVar& hr, std::
           parts_.commands.Query(row.channel_id) + parts_.keywords.ResponseKeyword(channel), value);
   }
   // Measuring anything here would hand out a value the mode does not give meaning to.
-  hr.raise(parts_.error, com::E_UNEXPECTED, "The instrument mode \"{}\" is none of OSC, EYE and TDR.", reply);
+  hr.raise(parts_.error, com::E_UNEXPECTED, "The instrument mode {} is none of OSC, EYE and TDR.", com::QuotedReply(reply));
 }
 
 com::HRESULT Measurements47310::Units(const Reading& row, std::int32_t channel, const std::string& units,

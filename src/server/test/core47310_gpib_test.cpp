@@ -8,15 +8,13 @@
 #include "com/errorinfo.h"
 #include "server/core47310.h"
 #include "simulated_bus.h"
+#include "failure_of.h"
 
 namespace {
 
 using server::CCore47310;
 
-std::string description() {
-  const auto* info = com::peek_error_info();
-  return info ? info->description : "<none>";
-}
+using server::test::description;
 
 // 7: oscilloscope with channels 1 and 3 on; 10: eye with histogram and mask test on;
 // 11: TDR with a TDR module on the left.

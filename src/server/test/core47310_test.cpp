@@ -13,6 +13,7 @@
 #include "com/errorinfo.h"
 #include "ioutils/testing/scripted_io.h"
 #include "server/resultcodes47310.h"
+#include "failure_of.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ using ioutils::testing::ScriptedIO;
 using server::CCore47310;
 using Texts = std::vector<std::string>;
 
-std::string description() {
-  const auto* info = com::peek_error_info();
-  return info ? info->description : "<none>";
-}
+using server::test::description;
 
 // A 47310B whose channels are 1 and 2 only.
 constexpr std::array<server::RangesRecord, 3> kTwoChannels{{

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "com/errorinfo.h"
+#include "failure_of.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ using server::ResultVar;
 class entry_test : public ::testing::Test {
  protected:
   void SetUp() override { com::clear_error_info(); }
-  static std::string description() {
-    const auto* info = com::peek_error_info();
-    return info ? info->description : "<none>";
-  }
+  static std::string description() { return server::test::description(); }
   // A component call that fails and describes itself, as an I/O component does.
   static HRESULT failing_component_call() { return com::report_error(com::IO_E_TIMEOUT, "Timeout (EABO)."); }
 

@@ -9,15 +9,13 @@
 #include "server/commands47310.h"
 #include "server/qorconnectobject.h"
 #include "simulated_bus.h"
+#include "failure_of.h"
 
 namespace {
 
 using server::CQorConnectObject;
 
-std::string description() {
-  const auto* info = com::peek_error_info();
-  return info ? info->description : "<none>";
-}
+using server::test::description;
 
 // Address 7: a well-behaved 47310B; 8: one that never answers "*IDN?"; 9: one that flags a
 // command error on ":AUT".

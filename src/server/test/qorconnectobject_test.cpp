@@ -10,6 +10,7 @@
 #include "com/errorinfo.h"
 #include "ioutils/testing/scripted_io.h"
 #include "server/commands47310.h"
+#include "failure_of.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ constexpr const char* kName = "GPIB0::7::INSTR";
 constexpr const char* kProgID = "QorIONI488.GPIB";
 constexpr const char* kIdentity = "TESSEN,47310B,US40010101,A.04.00\n";
 
-std::string description() {
-  const auto* info = com::peek_error_info();
-  return info ? info->description : "<none>";
-}
+using server::test::description;
 
 // The connection over scripted components: every component it creates is kept here, so a
 // test can script it and read what reached it.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "com/errorinfo.h"
+#include "failure_of.h"
 
 namespace {
 
@@ -14,10 +15,7 @@ using server::CQorErrorObject;
 class qorerrorobject_test_fixture : public ::testing::Test {
  protected:
   void SetUp() override { com::clear_error_info(); }
-  static std::string description() {
-    const auto* info = com::peek_error_info();
-    return info ? info->description : "<none>";
-  }
+  static std::string description() { return server::test::description(); }
   CQorErrorObject error_{"QorOrmelinZDXServer.Core47310.1"};
 };
 

@@ -9,6 +9,7 @@
 #include "ioutils/dispatch_stub.h"
 #include "server/hresulterror.h"
 #include "server/resourceserver.h"
+#include "failure_of.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ class FakeManager : public ioutils::DispatchStub<com::Object<QorResourceManager>
   std::string asked;
 };
 
-std::string description() {
-  const auto* info = com::peek_error_info();
-  return info ? info->description : "<none>";
-}
+using server::test::description;
 
 void expect_on_module(CQorResourcesProxy& proxy) {
   EXPECT_TRUE(proxy.UsesModuleResources());

@@ -27,11 +27,12 @@ std::string_view first_line(std::string_view reply);
 std::string_view first_token(std::string_view reply);
 
 // Both answer a view into the reply: a reply that is about to go away is refused.
+// (const or not; text that converts to a view is taken as usual).
 template <class S>
-  requires std::is_same_v<S, std::string>
+concept DoomedString = std::is_same_v<std::remove_cvref_t<S>, std::string> && !std::is_lvalue_reference_v<S>;
+template <DoomedString S>
 std::string_view first_line(S&& reply) = delete;
-template <class S>
-  requires std::is_same_v<S, std::string>
+template <DoomedString S>
 std::string_view first_token(S&& reply) = delete;
 
 // The number at the start of a reply as C's strtod reads it (leading white space skipped,
