@@ -38,8 +38,6 @@ namespace {
 // dynamic block of a library that was unloaded again (as the GPIB component unloads us).
 thread_local Status t_status;
 thread_local Status t_async;  // the last asynchronous call, complete when it returned
-// The reason of the last failed gpibsim_reload (the bus is process-wide, so is this).
-std::string g_reload_error;
 
 template <typename Variable, typename T>
 void store(Variable* variable, T value) {
@@ -310,11 +308,16 @@ const char* gpib_error_string(int error) {
 
 int gpibsim_reload(void) {
   try {
-    gpibsim::g_reload_error = gpibsim::reload_process_bus();
+    return gpibsim::reload_process_bus().empty() ? 0 : -1;
   } catch (...) {
-    gpibsim::g_reload_error = "the bus could not be rebuilt";
+    return -1;
   }
-  return gpibsim::g_reload_error.empty() ? 0 : -1;
 }
 
-const char* gpibsim_config_error(void) { return gpibsim::g_reload_error.c_str(); }
+const char* gpibsim_config_error(void) {
+  try {
+    return gpibsim::process_config_error_text();
+  } catch (...) {
+    return "the reason cannot be kept: out of memory";
+  }
+}
