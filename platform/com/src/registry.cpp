@@ -304,6 +304,45 @@ void remove_stale_temps(const std::filesystem::path& path) {
   }
 }
 
+// Creates the temporary for `path` and locks it, so that remove_stale_temps of other writers
+// leaves it alone. Another writer reaching this folder through a link (and so under another
+// lock) may remove it between its creation and the lock: it is then made once more. It takes
+// the mode of the registry it replaces, so that a registry shared by several users stays
+// readable to them after one of them wrote it; a new registry stays private to its writer.
+int create_temp(const std::filesystem::path& path, std::string& temp, int& err) {
+  struct stat existing {};
+  const bool replaces = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    temp = (path.parent_path() / (temp_prefix(path) + "XXXXXX")).string();
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+      err = errno;
+      return -1;
+    }
+    struct stat held {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &held) != 0) {
+      err = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return -1;
+    }
+    if (::stat(temp.c_str(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev) {
+      ::close(fd);  // removed as stale before it was locked: the name may now be another's
+      continue;
+    }
+    if (replaces && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+      err = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return -1;
+    }
+    return fd;
+  }
+  err = ENOENT;
+  return -1;
+}
+
 // Writes a sibling temporary file and renames it over the registry, so that the file is
 // at every moment either the old or the new registry, also after a crash.
 HRESULT store(const std::filesystem::path& registry, const Key& root) {
@@ -320,12 +359,12 @@ HRESULT store(const std::filesystem::path& registry, const Key& root) {
   if (!target) return target.hr();
   const auto& path = *target;
   remove_stale_temps(path);
-  std::string temp = (path.parent_path() / (temp_prefix(path) + "XXXXXX")).string();
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return fail(REGDB_E_WRITEREGDB, fmt::format("Cannot create a temporary file beside {}: {}", path, errno_text(errno)));
-  (void)::flock(fd, LOCK_EX | LOCK_NB);  // in use: see remove_stale_temps
+  std::string temp;
+  int err = 0;
+  int fd = create_temp(path, temp, err);
+  if (fd < 0) return fail(REGDB_E_WRITEREGDB, fmt::format("Cannot create a temporary file beside {}: {}", path, errno_text(err)));
   bool ok = write_all(fd, text) && ::fsync(fd) == 0;
-  int err = errno;
+  err = errno;
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
     if (int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
