@@ -12,10 +12,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 // Process-wide, last call wins, as in the NI and Linux libraries; a caller on several
@@ -69,6 +68,30 @@ int file_error(int error) { return publish({ERR | CMPL, EFSO, error}); }
 
 // ibwrtf and ibrdf hold a file's bytes in memory; a larger file is refused.
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+
+// A temporary beside `target`, to be renamed over it. It takes the mode of the file it
+// replaces (`existing`, when that is a regular file); a new file gets 0666 less the umask,
+// as any file the process creates.
+int create_beside(const std::string& target, const struct stat& existing, std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  const bool replaces = S_ISREG(existing.st_mode);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target + ".gpibsim-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    // Private until it has the mode of the file it replaces: nobody may open it before.
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd >= 0 && replaces && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+      const int error = errno;
+      ::close(fd);
+      ::unlink(name.c_str());
+      errno = error;
+      return -1;
+    }
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
 
 }  // namespace
 
@@ -254,12 +277,8 @@ int ibrdf(int ud, const char* file_path) {
   } while (!(last.sta & (END | ERR)) && last.cnt > 0 && data.size() <= gpibsim::kMaxFileBytes);
   if (last.sta & ERR) return gpibsim::publish({last.sta, last.err, static_cast<long>(data.size())});
   if (data.size() > gpibsim::kMaxFileBytes) return gpibsim::file_error(EFBIG);
-  std::error_code ec;
-  std::filesystem::path target(file_path);
-  std::filesystem::path temporary = target;
-  temporary += ".gpibsim-XXXXXX";
-  std::string pattern = temporary.string();
-  int fd = ::mkstemp(pattern.data());
+  std::string pattern;
+  int fd = gpibsim::create_beside(file_path, existing, pattern);
   if (fd < 0) return gpibsim::file_error(errno);
   int error = 0;
   for (std::size_t written = 0; written < data.size() && !error;) {
