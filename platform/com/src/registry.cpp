@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "com/errorinfo.h"
+#include "com/regular_file.h"
 
 namespace com::registry {
 
@@ -35,8 +36,6 @@ constexpr int kMaxDepth = 512;
 // Symbolic links followed from the registry file to the file it stands for, as the kernel's
 // own limit for one path.
 constexpr int kMaxLinks = 40;
-// Not an errno value: the file opened is no regular file.
-constexpr int kNotRegular = -1;
 
 HRESULT fail(HRESULT hr, std::string description) {
   return report_error(hr, std::move(description), std::string(kSource));
@@ -56,25 +55,6 @@ std::filesystem::path default_folder() {
   return {};
 }
 
-// Opens a file that must be a regular one without ever blocking: a FIFO planted under the
-// name would otherwise stall open() until some writer came along.
-int open_regular(const std::filesystem::path& path, int flags, int& err) {
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd < 0) {
-    err = errno;
-    return -1;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    err = kNotRegular;
-    return -1;
-  }
-  return fd;
-}
-
-std::string open_error_text(int err) { return err == kNotRegular ? "it is not a regular file" : errno_text(err); }
-
 bool no_write_access(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
 // Holds an flock on the registry's lock file. The lock file is never replaced, unlike the
@@ -85,14 +65,14 @@ class FileLock {
  public:
   static Result<FileLock> acquire(const std::filesystem::path& path, bool exclusive) {
     int err = 0;
-    int fd = open_regular(path, exclusive ? O_RDWR | O_CREAT : O_RDONLY, err);
-    if (fd < 0 && !exclusive && err == ENOENT) fd = open_regular(path, O_RDONLY | O_CREAT, err);
+    int fd = open_regular_file(path, exclusive ? O_RDWR | O_CREAT : O_RDONLY, 0644, err);
+    if (fd < 0 && !exclusive && err == ENOENT) fd = open_regular_file(path, O_RDONLY | O_CREAT, 0644, err);
     // A reader that may not make the lock file goes without it: writers replace the registry
     // by a rename, so a reader sees the old or the new file whole, lock or no lock.
     if (fd < 0 && !exclusive && no_write_access(err)) return FileLock(-1);
     if (fd < 0)
       return Result<FileLock>::fail(fail(exclusive ? REGDB_E_WRITEREGDB : REGDB_E_READREGDB,
-                                         fmt::format("Cannot open the registry lock file {}: {}", path, open_error_text(err))));
+                                         fmt::format("Cannot open the registry lock file {}: {}", path, open_regular_file_error(err))));
     int rc;
     do rc = ::flock(fd, exclusive ? LOCK_EX : LOCK_SH);
     while (rc != 0 && errno == EINTR);
@@ -205,12 +185,12 @@ Key parse(const std::string& text) {
 Result<std::string> read_bytes(const std::filesystem::path& path, bool& missing) {
   missing = false;
   int err = 0;
-  int fd = open_regular(path, O_RDONLY, err);
+  int fd = open_regular_file(path, O_RDONLY, 0644, err);
   if (fd < 0 && err == ENOENT) {
     missing = true;
     return std::string();
   }
-  if (fd < 0) return Result<std::string>::fail(fail(REGDB_E_READREGDB, fmt::format("Cannot open the class registry {}: {}", path, open_error_text(err))));
+  if (fd < 0) return Result<std::string>::fail(fail(REGDB_E_READREGDB, fmt::format("Cannot open the class registry {}: {}", path, open_regular_file_error(err))));
   std::string bytes;
   char buffer[65536];
   for (;;) {
