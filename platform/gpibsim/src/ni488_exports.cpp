@@ -3,6 +3,7 @@
 #include <gpibsim/ni488.h>
 
 #include "status_variables.h"
+#include "user_file.h"
 
 #include <gpibsim/bus.h>
 #include <gpibsim/process_bus.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string>
 
 // Process-wide, last call wins, as in the NI and Linux libraries; a caller on several
@@ -67,7 +69,7 @@ int call_async(Call operation) {
 int file_error(int error) { return publish({ERR | CMPL, EFSO, error}); }
 
 // ibwrtf and ibrdf hold a file's bytes in memory; a larger file is refused.
-constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+constexpr std::size_t kMaxFileBytes = 64u << 20;
 
 // A temporary beside `target`, to be renamed over it. It takes the mode of the file it
 // replaces (`existing`, when that is a regular file); a new file gets 0666 less the umask,
@@ -230,32 +232,13 @@ void TriggerList(int board, const Addr4882_t address_list[]) {
 // device would block the caller or never end.
 int ibwrtf(int ud, const char* file_path) {
   if (!file_path) return call([](Bus&) { return Status{ERR | CMPL, EARG, 0}; });
-  int fd = ::open(file_path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return gpibsim::file_error(errno);
-  struct stat info {};
   std::string data;
   int error = 0;
-  if (::fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    error = EINVAL;
-  } else if (static_cast<std::uintmax_t>(info.st_size) > gpibsim::kMaxFileBytes) {
-    error = EFBIG;
-  } else {
-    std::array<char, 65536> chunk;
-    for (;;) {
-      ssize_t got = ::read(fd, chunk.data(), chunk.size());
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) error = errno;
-      if (got <= 0) break;
-      data.append(chunk.data(), static_cast<std::size_t>(got));
-      if (data.size() > gpibsim::kMaxFileBytes) {
-        error = EFBIG;
-        break;
-      }
-    }
+  try {
+    (void)gpibsim::read_user_file(file_path, gpibsim::kMaxFileBytes, data, &error);
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
   }
-  ::close(fd);
   if (error) return gpibsim::file_error(error);
   return ibwrt(ud, data.data(), static_cast<long>(data.size()));
 }
