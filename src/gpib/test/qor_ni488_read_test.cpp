@@ -124,6 +124,29 @@ TEST_F(qor_ni488_read_test, replies_still_held_are_not_overwritten_by_the_next_r
   EXPECT_EQ(text(next.get()), third);
 }
 
+// Long replies of one size keep reading into the same buffer; a short reply after them lets
+// it go, so that the session does not hold the longest reply it ever read until it closes.
+TEST_F(qor_ni488_read_test, a_long_reply_buffer_is_reused_for_its_size_and_let_go_after_a_short_reply) {
+  auto library = Ni488Library::bind(FAKE_NI488_LIBRARY);
+  ASSERT_TRUE(library);
+  GpibSession session(std::move(library));
+  ASSERT_TRUE(session.open("GPIB0::7").ok());
+  session.start("GPIB0::7");
+  const std::size_t size = std::size_t{24} << 20;
+  const std::string digits = std::to_string(size);
+  const std::string block = "#" + std::to_string(digits.size()) + digits + std::string(size, 'w') + "\n";
+  auto ask = [&](const std::string& sent) {
+    fake_ni488_set_reply(sent.data(), static_cast<long>(sent.size()));
+    GpibSession::Reply reply = session.read_reply(std::size_t{1} << 20);
+    EXPECT_TRUE(reply.outcome.ok());
+    EXPECT_EQ(reply.bytes->size(), sent.size());
+    return reply.bytes;
+  };
+  const std::uint8_t* first = ask(block)->data();
+  EXPECT_EQ(ask(block)->data(), first);
+  EXPECT_LT(ask("+1.0E-3\n")->capacity(), GpibSession::kKeptReplyRoom);
+}
+
 TEST_F(qor_ni488_read_test, block_header_announcing_more_than_the_limit_reserves_no_more) {
   static_cast<QorNI488*>(io_.get())->session().set_reply_limit(5000);
   const std::string sent = "#9999999999" + std::string(100, 'z');
