@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "com/errorinfo.h"
+#include "com/regular_file.h"
 
 namespace com::registry {
 
@@ -35,8 +36,6 @@ constexpr int kMaxDepth = 512;
 // Symbolic links followed from the registry file to the file it stands for, as the kernel's
 // own limit for one path.
 constexpr int kMaxLinks = 40;
-// Not an errno value: the file opened is no regular file.
-constexpr int kNotRegular = -1;
 
 HRESULT fail(HRESULT hr, std::string description) {
   return report_error(hr, std::move(description), std::string(kSource));
@@ -56,25 +55,6 @@ std::filesystem::path default_folder() {
   return {};
 }
 
-// Opens a file that must be a regular one without ever blocking: a FIFO planted under the
-// name would otherwise stall open() until some writer came along.
-int open_regular(const std::filesystem::path& path, int flags, int& err) {
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd < 0) {
-    err = errno;
-    return -1;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    err = kNotRegular;
-    return -1;
-  }
-  return fd;
-}
-
-std::string open_error_text(int err) { return err == kNotRegular ? "it is not a regular file" : errno_text(err); }
-
 bool no_write_access(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
 // Holds an flock on the registry's lock file. The lock file is never replaced, unlike the
@@ -85,14 +65,14 @@ class FileLock {
  public:
   static Result<FileLock> acquire(const std::filesystem::path& path, bool exclusive) {
     int err = 0;
-    int fd = open_regular(path, exclusive ? O_RDWR | O_CREAT : O_RDONLY, err);
-    if (fd < 0 && !exclusive && err == ENOENT) fd = open_regular(path, O_RDONLY | O_CREAT, err);
+    int fd = open_regular_file(path, exclusive ? O_RDWR | O_CREAT : O_RDONLY, 0644, err);
+    if (fd < 0 && !exclusive && err == ENOENT) fd = open_regular_file(path, O_RDONLY | O_CREAT, 0644, err);
     // A reader that may not make the lock file goes without it: writers replace the registry
     // by a rename, so a reader sees the old or the new file whole, lock or no lock.
     if (fd < 0 && !exclusive && no_write_access(err)) return FileLock(-1);
     if (fd < 0)
       return Result<FileLock>::fail(fail(exclusive ? REGDB_E_WRITEREGDB : REGDB_E_READREGDB,
-                                         fmt::format("Cannot open the registry lock file {}: {}", path, open_error_text(err))));
+                                         fmt::format("Cannot open the registry lock file {}: {}", path, open_regular_file_error(err))));
     int rc;
     do rc = ::flock(fd, exclusive ? LOCK_EX : LOCK_SH);
     while (rc != 0 && errno == EINTR);
@@ -205,12 +185,12 @@ Key parse(const std::string& text) {
 Result<std::string> read_bytes(const std::filesystem::path& path, bool& missing) {
   missing = false;
   int err = 0;
-  int fd = open_regular(path, O_RDONLY, err);
+  int fd = open_regular_file(path, O_RDONLY, 0644, err);
   if (fd < 0 && err == ENOENT) {
     missing = true;
     return std::string();
   }
-  if (fd < 0) return Result<std::string>::fail(fail(REGDB_E_READREGDB, fmt::format("Cannot open the class registry {}: {}", path, open_error_text(err))));
+  if (fd < 0) return Result<std::string>::fail(fail(REGDB_E_READREGDB, fmt::format("Cannot open the class registry {}: {}", path, open_regular_file_error(err))));
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -304,6 +284,45 @@ void remove_stale_temps(const std::filesystem::path& path) {
   }
 }
 
+// Creates the temporary for `path` and locks it, so that remove_stale_temps of other writers
+// leaves it alone. Another writer reaching this folder through a link (and so under another
+// lock) may remove it between its creation and the lock: it is then made once more. It takes
+// the mode of the registry it replaces, so that a registry shared by several users stays
+// readable to them after one of them wrote it; a new registry stays private to its writer.
+int create_temp(const std::filesystem::path& path, std::string& temp, int& err) {
+  struct stat existing {};
+  const bool replaces = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    temp = (path.parent_path() / (temp_prefix(path) + "XXXXXX")).string();
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+      err = errno;
+      return -1;
+    }
+    struct stat held {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &held) != 0) {
+      err = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return -1;
+    }
+    if (::stat(temp.c_str(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev) {
+      ::close(fd);  // removed as stale before it was locked: the name may now be another's
+      continue;
+    }
+    if (replaces && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+      err = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return -1;
+    }
+    return fd;
+  }
+  err = ENOENT;
+  return -1;
+}
+
 // Writes a sibling temporary file and renames it over the registry, so that the file is
 // at every moment either the old or the new registry, also after a crash.
 HRESULT store(const std::filesystem::path& registry, const Key& root) {
@@ -320,12 +339,12 @@ HRESULT store(const std::filesystem::path& registry, const Key& root) {
   if (!target) return target.hr();
   const auto& path = *target;
   remove_stale_temps(path);
-  std::string temp = (path.parent_path() / (temp_prefix(path) + "XXXXXX")).string();
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return fail(REGDB_E_WRITEREGDB, fmt::format("Cannot create a temporary file beside {}: {}", path, errno_text(errno)));
-  (void)::flock(fd, LOCK_EX | LOCK_NB);  // in use: see remove_stale_temps
+  std::string temp;
+  int err = 0;
+  int fd = create_temp(path, temp, err);
+  if (fd < 0) return fail(REGDB_E_WRITEREGDB, fmt::format("Cannot create a temporary file beside {}: {}", path, errno_text(err)));
   bool ok = write_all(fd, text) && ::fsync(fd) == 0;
-  int err = errno;
+  err = errno;
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
     if (int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {

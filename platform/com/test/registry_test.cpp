@@ -359,6 +359,25 @@ TEST_F(registry_test, a_registry_file_that_is_a_link_is_written_through) {
   }
 }
 
+// A write keeps the registry's mode: a registry shared by several users stays readable to
+// them after one of them wrote it; a new registry is private to its writer.
+TEST_F(registry_test, a_write_keeps_the_mode_of_the_registry_it_replaces) {
+  const auto write = [] {
+    return com::registry::update([](Key& root) {
+      root.create("Written");
+      return com::S_OK;
+    });
+  };
+  ASSERT_EQ(write(), com::S_OK);
+  EXPECT_EQ(fs::status(registry_file()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  for (fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write}) {
+    fs::permissions(registry_file(), mode);
+    ASSERT_EQ(write(), com::S_OK);
+    EXPECT_EQ(fs::status(registry_file()).permissions(), mode);
+  }
+}
+
 // Writers killed at random moments leave temporaries behind; the next write removes them
 // and the registry holds every write that completed.
 TEST_F(registry_test, the_next_write_removes_temporaries_of_writers_killed_during_a_write) {

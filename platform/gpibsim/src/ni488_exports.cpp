@@ -3,6 +3,7 @@
 #include <gpibsim/ni488.h>
 
 #include "status_variables.h"
+#include "user_file.h"
 
 #include <gpibsim/bus.h>
 #include <gpibsim/process_bus.h>
@@ -12,10 +13,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <new>
 #include <string>
 
 // Process-wide, last call wins, as in the NI and Linux libraries; a caller on several
@@ -38,8 +39,6 @@ namespace {
 // dynamic block of a library that was unloaded again (as the GPIB component unloads us).
 thread_local Status t_status;
 thread_local Status t_async;  // the last asynchronous call, complete when it returned
-// The reason of the last failed gpibsim_reload (the bus is process-wide, so is this).
-std::string g_reload_error;
 
 template <typename Variable, typename T>
 void store(Variable* variable, T value) {
@@ -70,7 +69,31 @@ int call_async(Call operation) {
 int file_error(int error) { return publish({ERR | CMPL, EFSO, error}); }
 
 // ibwrtf and ibrdf hold a file's bytes in memory; a larger file is refused.
-constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+constexpr std::size_t kMaxFileBytes = 64u << 20;
+
+// A temporary beside `target`, to be renamed over it. It takes the mode of the file it
+// replaces (`existing`, when that is a regular file); a new file gets 0666 less the umask,
+// as any file the process creates.
+int create_beside(const std::string& target, const struct stat& existing, std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  const bool replaces = S_ISREG(existing.st_mode);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target + ".gpibsim-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    // Private until it has the mode of the file it replaces: nobody may open it before.
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd >= 0 && replaces && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+      const int error = errno;
+      ::close(fd);
+      ::unlink(name.c_str());
+      errno = error;
+      return -1;
+    }
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
 
 }  // namespace
 
@@ -209,32 +232,13 @@ void TriggerList(int board, const Addr4882_t address_list[]) {
 // device would block the caller or never end.
 int ibwrtf(int ud, const char* file_path) {
   if (!file_path) return call([](Bus&) { return Status{ERR | CMPL, EARG, 0}; });
-  int fd = ::open(file_path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return gpibsim::file_error(errno);
-  struct stat info {};
   std::string data;
   int error = 0;
-  if (::fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    error = EINVAL;
-  } else if (static_cast<std::uintmax_t>(info.st_size) > gpibsim::kMaxFileBytes) {
-    error = EFBIG;
-  } else {
-    std::array<char, 65536> chunk;
-    for (;;) {
-      ssize_t got = ::read(fd, chunk.data(), chunk.size());
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) error = errno;
-      if (got <= 0) break;
-      data.append(chunk.data(), static_cast<std::size_t>(got));
-      if (data.size() > gpibsim::kMaxFileBytes) {
-        error = EFBIG;
-        break;
-      }
-    }
+  try {
+    (void)gpibsim::read_user_file(file_path, gpibsim::kMaxFileBytes, data, &error);
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
   }
-  ::close(fd);
   if (error) return gpibsim::file_error(error);
   return ibwrt(ud, data.data(), static_cast<long>(data.size()));
 }
@@ -256,12 +260,8 @@ int ibrdf(int ud, const char* file_path) {
   } while (!(last.sta & (END | ERR)) && last.cnt > 0 && data.size() <= gpibsim::kMaxFileBytes);
   if (last.sta & ERR) return gpibsim::publish({last.sta, last.err, static_cast<long>(data.size())});
   if (data.size() > gpibsim::kMaxFileBytes) return gpibsim::file_error(EFBIG);
-  std::error_code ec;
-  std::filesystem::path target(file_path);
-  std::filesystem::path temporary = target;
-  temporary += ".gpibsim-XXXXXX";
-  std::string pattern = temporary.string();
-  int fd = ::mkstemp(pattern.data());
+  std::string pattern;
+  int fd = gpibsim::create_beside(file_path, existing, pattern);
   if (fd < 0) return gpibsim::file_error(errno);
   int error = 0;
   for (std::size_t written = 0; written < data.size() && !error;) {
@@ -310,11 +310,16 @@ const char* gpib_error_string(int error) {
 
 int gpibsim_reload(void) {
   try {
-    gpibsim::g_reload_error = gpibsim::reload_process_bus();
+    return gpibsim::reload_process_bus().empty() ? 0 : -1;
   } catch (...) {
-    gpibsim::g_reload_error = "the bus could not be rebuilt";
+    return -1;
   }
-  return gpibsim::g_reload_error.empty() ? 0 : -1;
 }
 
-const char* gpibsim_config_error(void) { return gpibsim::g_reload_error.c_str(); }
+const char* gpibsim_config_error(void) {
+  try {
+    return gpibsim::process_config_error_text();
+  } catch (...) {
+    return "the reason cannot be kept: out of memory";
+  }
+}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace gpibsim {
@@ -18,6 +19,8 @@ struct ProcessState {
   bool built = false;
   std::shared_ptr<Bus> bus;
   std::string error;
+  // Every error text handed out as a C string, kept once each until the library goes.
+  std::set<std::string, std::less<>> texts;
 };
 
 ProcessState& state() {
@@ -67,6 +70,12 @@ std::string process_config_error() {
   ProcessState& s = state();
   std::lock_guard lock(s.mutex);
   return s.error;
+}
+
+const char* process_config_error_text() {
+  ProcessState& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.texts.insert(s.error).first->c_str();
 }
 
 std::string reload_process_bus() {

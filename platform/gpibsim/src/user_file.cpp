@@ -28,19 +28,24 @@ UserFile open_regular(const std::string& path, int flags, mode_t mode) {
   if (file.fd < 0) {
     // A FIFO without a reader refuses a writer with ENXIO, a folder a writer with EISDIR:
     // name what the path is rather than the code.
-    const int error = errno;
-    if (error == ELOOP && (flags & O_NOFOLLOW))
+    file.code = errno;
+    if (file.code == ELOOP && (flags & O_NOFOLLOW)) {
       file.error = "it is a symbolic link";
-    else if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    } else if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
       file.error = fmt::format("it is {}, not a regular file", kind_of(info.st_mode));
-    else
-      file.error = std::strerror(error);
+      file.code = EINVAL;
+    } else {
+      file.error = std::strerror(file.code);
+    }
     return file;
   }
-  if (::fstat(file.fd, &info) != 0)
-    file.error = std::strerror(errno);
-  else if (!S_ISREG(info.st_mode))
+  if (::fstat(file.fd, &info) != 0) {
+    file.code = errno;
+    file.error = std::strerror(file.code);
+  } else if (!S_ISREG(info.st_mode)) {
     file.error = fmt::format("it is {}, not a regular file", kind_of(info.st_mode));
+    file.code = EINVAL;
+  }
   if (!file.error.empty()) {
     ::close(file.fd);
     file.fd = -1;
@@ -54,22 +59,27 @@ UserFile open_for_appending(const std::string& path) {
   return open_regular(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0666);
 }
 
-std::string read_user_file(const std::string& path, std::size_t limit, std::string& text) {
+std::string read_user_file(const std::string& path, std::size_t limit, std::string& text, int* code) {
   text.clear();
   UserFile file = open_regular(path, O_RDONLY, 0);
+  if (code) *code = file.code;
   if (file.fd < 0) return file.error;
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0)
-      file.error = std::strerror(errno);
-    else if (text.size() + static_cast<std::size_t>(got) > limit)
+    if (got < 0) {
+      file.code = errno;
+      file.error = std::strerror(file.code);
+    } else if (text.size() + static_cast<std::size_t>(got) > limit) {
+      file.code = EFBIG;
       file.error = fmt::format("it is larger than {} bytes", limit);
+    }
     if (got <= 0 || !file.error.empty()) break;
     text.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(file.fd);
+  if (code) *code = file.code;
   return file.error;
 }
 

@@ -8,15 +8,19 @@
 
 namespace gpibsim {
 
-// An open descriptor, or -1 and the reason (without the path) in `error`.
+// An open descriptor, or -1 and the reason (without the path) in `error`, with its errno
+// value in `code`: EINVAL for a name that is no regular file, ELOOP for a refused link.
 struct UserFile {
   int fd = -1;
   std::string error;
+  int code = 0;
 };
 
 // The whole file into `text`, at most `limit` bytes; a symbolic link to a regular file is
-// followed. Returns the reason (without the path) when it cannot, else an empty text.
-[[nodiscard]] std::string read_user_file(const std::string& path, std::size_t limit, std::string& text);
+// followed. Returns the reason (without the path) when it cannot, else an empty text; the
+// errno value of the reason goes to `code` when given (0 on success, EFBIG beyond `limit`).
+[[nodiscard]] std::string read_user_file(const std::string& path, std::size_t limit, std::string& text,
+                                         int* code = nullptr);
 // For appending, created (0666 less the umask) when missing; a symbolic link is refused,
 // so that a link planted under the name cannot redirect the writes.
 [[nodiscard]] UserFile open_for_appending(const std::string& path);

@@ -2,13 +2,13 @@
 // (QOR_GPIBSIM_CONFIG) and the trace (QOR_GPIBSIM_TRACE). Each case runs in a child with a
 // watchdog, so that a file that blocks fails the test instead of stalling the run.
 #include "bus_fixture.h"
-#include "child_process.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <com/testing/child_process.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -18,6 +18,10 @@
 #include <map>
 
 namespace gpibsim::test {
+
+using com::testing::Child;
+using com::testing::ChildOutcome;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -539,8 +539,18 @@ TEST(ni488_test, bad_configuration_fails_every_open_and_names_the_key) {
   EXPECT_EQ(lib().ThreadIbsta() & ERR, ERR);
   EXPECT_EQ(lib().ThreadIberr(), EDVR);
   EXPECT_EQ(lib().ibdev(0, 7, 0, T1s, 1, 0), -1);
+  // The reason stays readable while another thread reloads the bus.
+  std::atomic<bool> done{false};
+  std::thread reloader([&] {
+    for (int i = 0; i < 300; ++i) lib().gpibsim_reload();
+    done = true;
+  });
+  for (std::size_t reads = 0; !done || reads == 0; ++reads)
+    EXPECT_THAT(std::string(lib().gpibsim_config_error()), HasSubstr("colour"));
+  reloader.join();
   unsetenv("QOR_GPIBSIM_CONFIG");
   EXPECT_EQ(lib().gpibsim_reload(), 0);
+  EXPECT_STREQ(lib().gpibsim_config_error(), "");
   EXPECT_EQ(lib().ibfindA("gpib0"), 0);
 }
 

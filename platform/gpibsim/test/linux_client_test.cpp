@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -303,6 +304,19 @@ TEST(linux_client_test, routines_address_poll_clear_and_transfer_files) {
          std::ifstream file(folder + "/reply.txt");
          std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
          EXPECT_NE(kept.find("47310B"), std::string::npos) << kept;
+         const mode_t mask = ::umask(0);
+         ::umask(mask);
+         EXPECT_EQ(fs::status(folder + "/reply.txt").permissions(), fs::perms::all & ~fs::perms(mask | 0111));
+         return sta;
+       },
+       {END | CMPL, 0, kAny}},
+      {"ibrdf over a file keeps the file's mode",
+       [&] {
+         const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+         fs::permissions(folder + "/reply.txt", mode);
+         GPIB(ibwrtf)(ud, (folder + "/query.txt").c_str());
+         int sta = GPIB(ibrdf)(ud, (folder + "/reply.txt").c_str());
+         EXPECT_EQ(fs::status(folder + "/reply.txt").permissions(), mode);
          return sta;
        },
        {END | CMPL, 0, kAny}},

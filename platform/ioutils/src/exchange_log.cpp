@@ -1,19 +1,18 @@
 #include "ioutils/exchange_log.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include "com/hresult.h"
+#include "com/regular_file.h"
 
 namespace ioutils {
 namespace {
@@ -81,15 +80,10 @@ com::Result<std::unique_ptr<ExchangeLog>> ExchangeLog::open(std::string_view ins
   auto path = dir / file_name(instance_name);
   // O_NOFOLLOW: a link planted under the log's name must not redirect the writes.
   // O_NONBLOCK: a pipe planted there must not stall the component in open or write.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  int error = 0;
+  const int fd = com::open_regular_file(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600, error);
   if (fd < 0) {
-    if (why) *why = fmt::format("Could not open the log file {}: {}.", path.string(), std::strerror(errno));
-    return R::fail(com::IO_E_FAILED);
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    if (why) *why = fmt::format("Could not open the log file {}: it is not a regular file.", path.string());
+    if (why) *why = fmt::format("Could not open the log file {}: {}.", path.string(), com::open_regular_file_error(error));
     return R::fail(com::IO_E_FAILED);
   }
   auto log = std::unique_ptr<ExchangeLog>(new ExchangeLog(fd, std::move(path)));

@@ -213,8 +213,21 @@ GpibSession::Reply GpibSession::read_reply(std::size_t chunk) {
     if (!sized) sized = reserve_for_block(reply, chunk);
     // END closes the reply even when it filled the chunk: reading on would only wait
     // for the timeout.
-    if (!outcome.ok() || got != want || (status.sta & kStaEnd)) return {std::move(outcome), std::move(buffer)};
+    if (!outcome.ok() || got != want || (status.sta & kStaEnd)) {
+      release_oversized(buffer);
+      return {std::move(outcome), std::move(buffer)};
+    }
   }
+}
+
+// A buffer grown by a long reply is read into again for the next reply of about its size,
+// but not kept for good: once a reply needs far less than it holds, that reply moves into
+// room of its own and the large buffer goes.
+void GpibSession::release_oversized(std::shared_ptr<Bytes>& buffer) {
+  const Bytes& reply = *buffer;
+  if (reply.capacity() <= kKeptReplyRoom || reply.capacity() / 4 <= reply.size()) return;
+  buffer = std::make_shared<Bytes>(reply.begin(), reply.end());
+  reply_ = buffer;
 }
 
 Outcome GpibSession::clear_device() { return check(library_->ibclr(ud_)); }

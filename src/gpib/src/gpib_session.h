@@ -21,6 +21,9 @@ class GpibSession {
  public:
   // A reply that never ends stops here rather than exhausting memory.
   static constexpr std::size_t kMaxReplyBytes = std::size_t{256} << 20;
+  // The reply buffer is dropped when it holds more than this and over four times the
+  // reply just read into it.
+  static constexpr std::size_t kKeptReplyRoom = std::size_t{16} << 20;
   static constexpr std::string_view kNotConnected = "Not Connected";
 
   explicit GpibSession(std::unique_ptr<Ni488Library> library);
@@ -80,7 +83,8 @@ class GpibSession {
   // reply that reaches the limit without ending fails there.
   //
   // The bytes stay in the session's reply buffer, which is read into again once nobody
-  // holds the previous reply any more: a long reply costs no fresh memory each time. A
+  // holds the previous reply any more: a long reply costs no fresh memory each time (a
+  // buffer far larger than the reply just read is let go, see kKeptReplyRoom). A
   // reply that starts with a definite-length block header gets its room once, when the
   // header has arrived, so that a long block is never moved while it grows.
   Reply read_reply(std::size_t chunk);
@@ -104,6 +108,7 @@ class GpibSession {
   void apply_read_terminator();
   std::shared_ptr<Bytes> reply_buffer();
   bool reserve_for_block(Bytes& reply, std::size_t chunk) const;
+  void release_oversized(std::shared_ptr<Bytes>& buffer);
 
   std::unique_ptr<Ni488Library> library_;
   // Unlocked operations (status bits, bus control) run beside the locked data movement.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ class qor_ni488_read_test : public ::testing::Test {
     *received = object ? static_cast<ioutils::ReadObject*>(object.get())->bytes().size() : 0;
     return reads();
   }
+  // A session of its own on the fake library, for reads below the component.
+  static std::unique_ptr<GpibSession> open_session() {
+    auto library = Ni488Library::bind(FAKE_NI488_LIBRARY);
+    if (!library) return nullptr;
+    auto session = std::make_unique<GpibSession>(std::move(library));
+    if (!session->open("GPIB0::7").ok()) return nullptr;
+    session->start("GPIB0::7");
+    return session;
+  }
   com::Ptr<io::IIOGpib> io_;
 };
 
@@ -55,11 +65,9 @@ TEST_F(qor_ni488_read_test, read_object_reads_in_chunks_of_one_less_than_the_buf
 }
 
 TEST_F(qor_ni488_read_test, reply_that_never_ends_stops_at_the_limit_with_an_error) {
-  auto library = Ni488Library::bind(FAKE_NI488_LIBRARY);
-  ASSERT_TRUE(library);
-  GpibSession session(std::move(library));
-  ASSERT_TRUE(session.open("GPIB0::7").ok());
-  session.start("GPIB0::7");
+  std::unique_ptr<GpibSession> opened = open_session();
+  ASSERT_TRUE(opened);
+  GpibSession& session = *opened;
   session.set_reply_limit(5000);
   fake_ni488_set_endless_reply();
   const GpibSession::Reply reply = session.read_reply(1023);
@@ -122,6 +130,27 @@ TEST_F(qor_ni488_read_test, replies_still_held_are_not_overwritten_by_the_next_r
   ASSERT_NE(value.text_if(), nullptr);
   EXPECT_EQ(*value.text_if(), first.substr(0, first.size() - 1));
   EXPECT_EQ(text(next.get()), third);
+}
+
+// Long replies of one size keep reading into the same buffer; a short reply after them lets
+// it go, so that the session does not hold the longest reply it ever read until it closes.
+TEST_F(qor_ni488_read_test, a_long_reply_buffer_is_reused_for_its_size_and_let_go_after_a_short_reply) {
+  std::unique_ptr<GpibSession> opened = open_session();
+  ASSERT_TRUE(opened);
+  GpibSession& session = *opened;
+  const std::size_t size = std::size_t{24} << 20;
+  const std::string digits = std::to_string(size);
+  const std::string block = "#" + std::to_string(digits.size()) + digits + std::string(size, 'w') + "\n";
+  auto ask = [&](const std::string& sent) {
+    fake_ni488_set_reply(sent.data(), static_cast<long>(sent.size()));
+    GpibSession::Reply reply = session.read_reply(std::size_t{1} << 20);
+    EXPECT_TRUE(reply.outcome.ok());
+    EXPECT_EQ(reply.bytes->size(), sent.size());
+    return reply.bytes;
+  };
+  const std::uint8_t* first = ask(block)->data();
+  EXPECT_EQ(ask(block)->data(), first);
+  EXPECT_LT(ask("+1.0E-3\n")->capacity(), GpibSession::kKeptReplyRoom);
 }
 
 TEST_F(qor_ni488_read_test, block_header_announcing_more_than_the_limit_reserves_no_more) {

@@ -213,7 +213,8 @@ void WaitSRQ(int board, short* result);
 
 /* Simulation control, not part of NI-488.2: rebuilds the bus from QOR_GPIBSIM_CONFIG and
    QOR_GPIBSIM_TRACE as they are now, dropping every descriptor. Returns 0, or -1 with the
-   reason in gpibsim_config_error(). */
+   reason in gpibsim_config_error(): the reason the bus could not be built, empty when it
+   was, in a buffer that stays valid (also across later reloads) until the library goes. */
 int gpibsim_reload(void);
 const char* gpibsim_config_error(void);
 

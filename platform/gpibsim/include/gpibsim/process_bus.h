@@ -14,6 +14,9 @@ namespace gpibsim {
 // process_config_error().
 [[gnu::visibility("default")]] std::shared_ptr<Bus> process_bus();
 [[gnu::visibility("default")]] std::string process_config_error();
+// The same as a C string that stays valid until the library is unloaded, also while
+// another thread reloads the bus: each distinct text is kept once for that long.
+[[gnu::visibility("default")]] const char* process_config_error_text();
 
 // Rebuilds the bus from the environment as it is now; returns the error, empty on success.
 // The caller reports it: nothing is printed.

@@ -1,0 +1,24 @@
+// Opening files that must be regular ones, by names others may have planted something under.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace com {
+
+// What open_regular_file reports when the name is there but is no regular file.
+inline constexpr int kNotRegularFile = -1;
+
+// Opens `path` with `flags` (and `mode` when it creates) without ever blocking: a FIFO
+// planted under the name would otherwise stall open() until some peer came along, and a
+// device or folder is refused as well. O_CLOEXEC and O_NONBLOCK are added to `flags`.
+// Returns the descriptor, or -1 with the reason in `error`: an errno value, or
+// kNotRegularFile.
+int open_regular_file(const std::filesystem::path& path, int flags, mode_t mode, int& error);
+
+// The reason open_regular_file gave, as text for a message.
+std::string open_regular_file_error(int error);
+
+}  // namespace com
