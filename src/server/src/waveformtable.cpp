@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "com/memory.h"
+
 namespace server {
 
 namespace {
@@ -78,6 +80,8 @@ double RoundTime(double t) noexcept {
 WaveformTableBuilder::WaveformTableBuilder(std::uint32_t rows, std::uint32_t columns)
     : rows_(rows), columns_(columns) {
   cells_.reserve(static_cast<std::size_t>(rows) * columns);
+  // A long trace's table is tens of megabytes of fresh memory, filled once in order.
+  com::advise_huge_pages(cells_.data(), cells_.capacity() * sizeof(com::Variant));
 }
 
 void WaveformTableBuilder::AddTimeColumn(const TraceHeader& header) {
