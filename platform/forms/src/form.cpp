@@ -7,24 +7,11 @@
 
 namespace forms {
 
-namespace {
-
-void collect(const Control& c, std::vector<Control*>& out) {
-  for (const auto& child : c.children()) {
-    out.push_back(child.get());
-    collect(*child, out);
-  }
-}
-
-}  // namespace
-
 Form::Form(std::string class_name, std::string name)
     : Control(class_name, name.empty() ? class_name : std::move(name)) {}
 
 std::vector<Control*> Form::controls() const {
-  std::vector<Control*> all;
-  collect(*this, all);
-  return all;
+  return descendants();
 }
 
 Control* Form::find(std::string_view name) const {
