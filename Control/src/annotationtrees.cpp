@@ -124,7 +124,7 @@ com::Collection& children_of(const AnnotationRoot& root) {
 
 com::Ptr<com::Collection> default_annotation_tree(InstrumentMode mode) {
   auto groups = mode == InstrumentMode::oscilloscope ? oscilloscope_groups()
-                : mode == InstrumentMode::eye    ? eye_mask_groups()
+                : mode == InstrumentMode::eye        ? eye_mask_groups()
                                                      : tdr_groups();
   auto tree = com::make<com::Collection>();
   for (const auto& g : groups) {

@@ -86,7 +86,8 @@ TEST(option_parser_test, instrument_modes_by_name) {
       (void)zdx::instrument_mode(name);
       ADD_FAILURE() << "no usage error for \"" << name << '"';
     } catch (const zdx::UsageError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("--mode needs an instrument mode: osc, eye or tdr, not \"", 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("--mode needs an instrument mode: osc, eye or tdr, not \"", 0), 0u)
+          << e.what();
     }
   }
 }

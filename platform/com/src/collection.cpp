@@ -61,7 +61,8 @@ HRESULT Collection::add(Variant item, std::optional<std::string> key) {
 }
 
 std::optional<std::size_t> Collection::key_index(std::string_view key) const {
-  auto it = std::find_if(items_.begin(), items_.end(), [&](const Member& m) { return m.key && ascii::equals_nocase(*m.key, key); });
+  auto it = std::find_if(items_.begin(), items_.end(),
+                         [&](const Member& m) { return m.key && ascii::equals_nocase(*m.key, key); });
   if (it == items_.end()) return std::nullopt;
   return static_cast<std::size_t>(it - items_.begin());
 }

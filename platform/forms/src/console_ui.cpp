@@ -48,8 +48,7 @@ std::optional<std::string> ConsoleUi::read_line() {
   for (int c; (c = std::fgetc(in_)) != EOF && c != '\n';) {
     if (line.size() == kMaxLine) {
       // The rest of the line is no answer to the next question either.
-      while ((c = std::fgetc(in_)) != EOF && c != '\n') {
-      }
+      while ((c = std::fgetc(in_)) != EOF && c != '\n') {}
       return std::nullopt;
     }
     line.push_back(static_cast<char>(c));

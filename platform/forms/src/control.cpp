@@ -95,7 +95,8 @@ void Control::set_value(com::Variant v) {
     auto on = value_.to_bool();
     if (on.ok() && *on && parent_)
       for (auto& sibling : parent_->children_)
-        if (sibling.get() != this && com::ascii::lowered(sibling->kind_) == "optionbutton") sibling->value_ = com::Variant(false);
+        if (sibling.get() != this && com::ascii::lowered(sibling->kind_) == "optionbutton")
+          sibling->value_ = com::Variant(false);
     fire(on_click);
   } else if (kind == "checkbox") {
     fire(on_click);

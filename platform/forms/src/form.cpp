@@ -10,9 +10,7 @@ namespace forms {
 Form::Form(std::string class_name, std::string name)
     : Control(class_name, name.empty() ? class_name : std::move(name)) {}
 
-std::vector<Control*> Form::controls() const {
-  return descendants();
-}
+std::vector<Control*> Form::controls() const { return descendants(); }
 
 Control* Form::find(std::string_view name) const {
   for (auto* c : controls())
