@@ -123,8 +123,8 @@ com::Collection& children_of(const AnnotationRoot& root) {
 }  // namespace
 
 com::Ptr<com::Collection> default_annotation_tree(InstrumentMode mode) {
-  auto groups = mode == InstrumentMode::Oscilloscope ? oscilloscope_groups()
-                : mode == InstrumentMode::EyeMask    ? eye_mask_groups()
+  auto groups = mode == InstrumentMode::oscilloscope ? oscilloscope_groups()
+                : mode == InstrumentMode::eye        ? eye_mask_groups()
                                                      : tdr_groups();
   auto tree = com::make<com::Collection>();
   for (const auto& g : groups) {

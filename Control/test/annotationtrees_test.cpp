@@ -59,7 +59,7 @@ struct TreeCase {
 
 TEST(annotationtrees_test, default_trees_hold_every_node_in_order) {
   const TreeCase cases[] = {
-      {InstrumentMode::Oscilloscope,
+      {InstrumentMode::oscilloscope,
        join({kGeneral,
              group("Trace Configuration", {"I Horizontal Scaling", "I Vertical Scaling"}),
              group("Time Measures", {"I Rise Time", "I Fall Time", "I Period", "I Jitter RMS", "I Jitter p-p",
@@ -71,7 +71,7 @@ TEST(annotationtrees_test, default_trees_hold_every_node_in_order) {
                     "R DC V RMS", "O DC V RMS/Entire Display", "O DC V RMS/Single Cycle", "I V Top", "I V Base",
                     "I V Max", "I V Min"}),
              kMarkers, kHistogram})},
-      {InstrumentMode::EyeMask,
+      {InstrumentMode::eye,
        join({kGeneral,
              group("Trace Configuration", {"I Horizontal Scaling", "I Vertical Scaling"}),
              group("Extinction Ratio", {"O Ratio", "O Decib", "O %"}),
@@ -84,7 +84,7 @@ TEST(annotationtrees_test, default_trees_hold_every_node_in_order) {
                     "I Eye Height", "I Eye Amplitude", "I Crossing Percentage", "I Signal-To-Noise"}),
              kMarkers, kHistogram,
              group("Mask Test", {"I Mask Name", "I Waveform Count", "I Failed Samples"})})},
-      {InstrumentMode::Tdr,
+      {InstrumentMode::tdr,
        join({kGeneral,
              group("Trace Configuration", {"I Horizontal Scaling", "I Vertical Scaling", "I Response Rise Time"}),
              group("TDR Setup", {"I Left Module", "I Right Module"}),
@@ -98,7 +98,7 @@ TEST(annotationtrees_test, default_trees_hold_every_node_in_order) {
 }
 
 TEST(annotationtrees_test, eye_mode_defaults_use_the_last_option_and_every_extinction_ratio_row) {
-  auto tree = read(InstrumentMode::EyeMask);
+  auto tree = read(InstrumentMode::eye);
   EXPECT_EQ(control::selected_option(*control::find_annotation(tree, "Time Measures/Eye Width")), "Ratio");
   EXPECT_EQ(control::selected_option(*control::find_annotation(tree, "Time Measures/Duty Cycle Distortion")), "%");
   EXPECT_EQ(control::selected_option(*control::find_annotation(tree, "Amplitude Measures/AveragePower")), "dBm");
@@ -124,7 +124,7 @@ class changed_tree : public ::testing::Test {
   }
   std::vector<AnnotationNode> read() { return control::read_annotation_tree(tree.get()).value(); }
 
-  com::Ptr<com::Collection> tree = control::default_annotation_tree(InstrumentMode::Oscilloscope);
+  com::Ptr<com::Collection> tree = control::default_annotation_tree(InstrumentMode::oscilloscope);
 };
 
 TEST_F(changed_tree, an_item_with_every_option_off_is_still_written_with_the_empty_variant) {
@@ -153,7 +153,7 @@ TEST_F(changed_tree, a_disabled_group_writes_none_of_its_items) {
 }
 
 TEST(annotationtrees_test, equal_names_in_different_groups_are_separate_nodes) {
-  auto tree = control::default_annotation_tree(InstrumentMode::Tdr);
+  auto tree = control::default_annotation_tree(InstrumentMode::tdr);
   auto setup = com::get_property(tree.get(), "Item", {"TDR Setup"}).value().to_dispatch().value();
   auto items = com::get_property(setup.get(), "annotations").value().to_dispatch().value();
   auto right = com::get_property(items.get(), "Item", {"Right Module"}).value().to_dispatch().value();
@@ -174,7 +174,7 @@ TEST(annotationtrees_test, equal_names_in_different_groups_are_separate_nodes) {
 }
 
 TEST(annotationtrees_test, reading_a_tree_with_a_foreign_member_fails) {
-  auto tree = control::default_annotation_tree(InstrumentMode::Tdr);
+  auto tree = control::default_annotation_tree(InstrumentMode::tdr);
   ASSERT_EQ(tree->add(com::Variant("not a node"), "Odd"), com::S_OK);
   EXPECT_EQ(control::read_annotation_tree(tree.get()).hr(), com::DISP_E_TYPEMISMATCH);
 }

@@ -1,10 +1,10 @@
 #include "resources/qorresourcesagent.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 
+#include "com/ascii.h"
 #include "com/dispatch_client.h"
 #include "com/errorinfo.h"
 #include "com/module.h"
@@ -18,12 +18,6 @@ namespace {
 constexpr std::string_view kGeneralFailure = "General Failure";
 constexpr std::string_view kMarkupTitle = "CQorResourcesAgent.SetResourceValuesForObject";
 constexpr std::string_view kFieldTitle = "CQorResourcesAgent.SetResourceValueForField";
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::string_view trim_blanks(std::string_view s) {
   auto first = s.find_first_not_of(' ');
@@ -45,17 +39,10 @@ bool is_form_type(std::string_view type) {
   return type.find("form") != std::string_view::npos || type.find("frm") != std::string_view::npos;
 }
 
-void collect(const forms::Control& c, std::vector<forms::Control*>& out) {
-  for (const auto& child : c.children()) {
-    out.push_back(child.get());
-    collect(*child, out);
-  }
-}
-
 }  // namespace
 
 std::vector<MarkupPair> parse_markup(std::string_view markup) {
-  const std::string text = lower(trim_blanks(markup));
+  const std::string text = com::ascii::lowered(trim_blanks(markup));
   std::vector<MarkupPair> pairs;
   for (std::size_t start = 0; start < text.size();) {
     auto end = std::min(text.find(';', start), text.size());
@@ -169,8 +156,9 @@ bool CQorResourcesAgent::contained_controls(forms::Control& ctrl, std::vector<fo
   }
   // Only the earlier form treats a frame as a container; a control that merely has a
   // form-like type name has no Controls collection.
-  if (library_.agent_form == AgentForm::Earlier && lower(ctrl.type_name()) == "frame") {
-    collect(ctrl, out);
+  if (library_.agent_form == AgentForm::Earlier && com::ascii::lowered(ctrl.type_name()) == "frame") {
+    auto inside = ctrl.descendants();
+    out.insert(out.end(), inside.begin(), inside.end());
     return true;
   }
   return false;
@@ -181,7 +169,7 @@ void CQorResourcesAgent::SetResourceValuesWithMarkupString(forms::Control& ctrl,
   auto general_failure = [&] {
     if (current) show(std::string(kGeneralFailure), std::string(kMarkupTitle), forms::Icon::None);
   };
-  std::string type = lower(ctrl.type_name());
+  std::string type = com::ascii::lowered(ctrl.type_name());
   for (const auto& pair : parse_markup(markup)) {
     auto id = to_int16(pair.id);
     if (!id) return general_failure();
@@ -239,7 +227,7 @@ bool CQorResourcesAgent::apply_field(forms::Control& ctrl, std::string_view fiel
 
 void CQorResourcesAgent::SetResourceValueForField(forms::Control& ctrl, std::string field, std::int16_t id) {
   const bool current = library_.agent_form == AgentForm::Current;
-  std::string type = lower(ctrl.type_name());
+  std::string type = com::ascii::lowered(ctrl.type_name());
   if (field.empty()) {
     if (type == "textbox" || (current && type == "combobox"))
       field = "text";

@@ -12,11 +12,11 @@
 #include "com/result.h"
 #include "com/unknown.h"
 #include "control/annotation.h"
+#include "server/instrumentmode.h"
 
 namespace control {
 
-// The instrument mode as ":SYST:MODE?" names it: 0 oscilloscope, 1 eye, 2 TDR.
-enum class InstrumentMode : std::int32_t { Oscilloscope = 0, EyeMask = 1, Tdr = 2 };
+using server::InstrumentMode;
 
 // A new tree of the mode with every node enabled.
 com::Ptr<com::Collection> default_annotation_tree(InstrumentMode mode);

@@ -9,18 +9,13 @@
 
 #include "control/annotationtrees.h"
 #include "failure.h"
+#include "option_table.h"
 
 namespace zdx {
 
 namespace {
 
 using control::AnnotationNode;
-
-control::InstrumentMode mode_of(std::string_view name) {
-  if (name == "eye") return control::InstrumentMode::EyeMask;
-  if (name == "tdr") return control::InstrumentMode::Tdr;
-  return control::InstrumentMode::Oscilloscope;
-}
 
 std::string mark(const AnnotationNode& n) { return fmt::format("[{}] {}", n.enabled ? 'x' : ' ', n.name); }
 
@@ -45,7 +40,7 @@ nlohmann::ordered_json node_json(const AnnotationNode& n, const char* children_k
 
 void run(const Settings& settings, Output& output) {
   std::string mode = settings.mode.value_or("osc");
-  auto tree = control::default_annotation_tree(mode_of(mode));
+  auto tree = control::default_annotation_tree(instrument_mode(mode));
   auto groups = control::read_annotation_tree(tree.get());
   if (!groups) throw Failure::from_error_info(groups.hr());
   std::vector<std::string> lines;

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "com/quoted_text.h"
 #include "usage_error.h"
@@ -44,9 +46,18 @@ void set_sim_config(Settings& s, std::string_view v) {
 
 void set_json(Settings& s, std::string_view) { s.json = true; }
 
+struct ModeName {
+  std::string_view name;
+  server::InstrumentMode mode;
+};
+constexpr ModeName kModes[] = {
+    {"osc", server::InstrumentMode::oscilloscope},
+    {"eye", server::InstrumentMode::eye},
+    {"tdr", server::InstrumentMode::tdr},
+};
+
 void set_mode(Settings& s, std::string_view v) {
-  if (v != "osc" && v != "eye" && v != "tdr")
-    throw UsageError(fmt::format("--mode needs an instrument mode: osc, eye or tdr, not \"{}\"", v));
+  instrument_mode(v);
   s.mode = std::string(v);
 }
 void set_help(Settings& s, std::string_view) { s.help = true; }
@@ -79,6 +90,15 @@ std::string left_column(const OptionSpec& o) {
 }
 
 }  // namespace
+
+server::InstrumentMode instrument_mode(std::string_view name) {
+  for (const auto& m : kModes)
+    if (m.name == name) return m.mode;
+  std::vector<std::string_view> names;
+  for (const auto& m : kModes) names.push_back(m.name);
+  throw UsageError(fmt::format("--mode needs an instrument mode: {} or {}, not {}",
+                               fmt::join(names.begin(), names.end() - 1, ", "), names.back(), com::QuotedText(name)));
+}
 
 std::span<const OptionSpec> option_table() { return kOptions; }
 

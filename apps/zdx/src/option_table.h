@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "server/instrumentmode.h"
 #include "settings.h"
 
 namespace zdx {
@@ -24,6 +25,10 @@ struct OptionSpec {
 std::span<const OptionSpec> option_table();
 const OptionSpec* find_option(std::string_view name);
 const OptionSpec* find_short_option(char name);
+
+// The instrument mode that a --mode value names (osc, eye or tdr); throws UsageError for
+// any other name.
+server::InstrumentMode instrument_mode(std::string_view name);
 
 // "  -r, --resource NAME   help" lines for the given options, aligned.
 std::string option_help(std::span<const OptionSpec* const> options);

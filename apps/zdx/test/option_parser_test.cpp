@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "option_table.h"
 #include "usage_error.h"
 
 namespace {
@@ -74,6 +75,21 @@ TEST(option_parser_test, an_error_after_the_command_names_it) {
   EXPECT_THROW((void)parse({"identify", "--timeout", " 5"}), zdx::UsageError);
   EXPECT_THROW((void)parse({"identify", "--timeout", "5ms"}), zdx::UsageError);
   EXPECT_THROW((void)parse({"identify", "-hx"}), zdx::UsageError);
+}
+
+TEST(option_parser_test, instrument_modes_by_name) {
+  EXPECT_EQ(zdx::instrument_mode("osc"), server::InstrumentMode::oscilloscope);
+  EXPECT_EQ(zdx::instrument_mode("eye"), server::InstrumentMode::eye);
+  EXPECT_EQ(zdx::instrument_mode("tdr"), server::InstrumentMode::tdr);
+  for (const char* name : {"", "OSC", "scope", "eye "}) {
+    try {
+      (void)zdx::instrument_mode(name);
+      ADD_FAILURE() << "no usage error for \"" << name << '"';
+    } catch (const zdx::UsageError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("--mode needs an instrument mode: osc, eye or tdr, not \"", 0), 0u)
+          << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "com/ascii.h"
 #include "com/errorinfo.h"
 
 namespace com {
@@ -10,12 +11,6 @@ namespace com {
 namespace {
 
 constexpr std::string_view kSource = "Collection";
-
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_key(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
-}
 
 template <class T>
 Result<T> fail(HRESULT hr, std::string description) {
@@ -66,7 +61,8 @@ HRESULT Collection::add(Variant item, std::optional<std::string> key) {
 }
 
 std::optional<std::size_t> Collection::key_index(std::string_view key) const {
-  auto it = std::find_if(items_.begin(), items_.end(), [&](const Member& m) { return m.key && same_key(*m.key, key); });
+  auto it = std::find_if(items_.begin(), items_.end(),
+                         [&](const Member& m) { return m.key && ascii::equals_nocase(*m.key, key); });
   if (it == items_.end()) return std::nullopt;
   return static_cast<std::size_t>(it - items_.begin());
 }

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
-#include <cctype>
+#include <string_view>
 
 #include <fmt/format.h>
 
+#include "com/ascii.h"
+#include "com/quoted_text.h"
 #include "forms/form.h"
 
 namespace forms {
@@ -21,6 +23,20 @@ std::string trimmed(std::string s) {
   return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// Text a caller passed, as the terminal shows it: control characters escaped, so that a
+// reply or a file name cannot move the cursor or clear the screen, but each line of a
+// message on a line of its own.
+std::string shown(std::string_view text) {
+  std::string out;
+  for (;;) {
+    auto end = text.find('\n');
+    out += com::EscapedText(text.substr(0, end));
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    text.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace
 
 ConsoleUi::ConsoleUi(std::FILE* in, std::FILE* err, std::optional<bool> interactive)
@@ -30,7 +46,11 @@ std::optional<std::string> ConsoleUi::read_line() {
   if (!in_) return std::nullopt;
   std::string line;
   for (int c; (c = std::fgetc(in_)) != EOF && c != '\n';) {
-    if (line.size() == kMaxLine) return std::nullopt;
+    if (line.size() == kMaxLine) {
+      // The rest of the line is no answer to the next question either.
+      while ((c = std::fgetc(in_)) != EOF && c != '\n') {}
+      return std::nullopt;
+    }
     line.push_back(static_cast<char>(c));
   }
   if (line.empty() && std::feof(in_)) return std::nullopt;
@@ -38,7 +58,7 @@ std::optional<std::string> ConsoleUi::read_line() {
 }
 
 Answer ConsoleUi::message_box(const Message& message) {
-  fmt::print(err_, "{}\n", message.describe());
+  fmt::print(err_, "{}\n", shown(message.describe()));
   auto answers = answers_of(message.buttons);
   Answer fallback = message.default_answer();
   if (answers.size() == 1 || !interactive_) return fallback;
@@ -51,8 +71,7 @@ Answer ConsoleUi::message_box(const Message& message) {
     if (!line || line->empty()) return fallback;
     for (auto a : answers) {
       auto name = answer_name(a);
-      if (std::tolower(static_cast<unsigned char>((*line)[0])) == std::tolower(static_cast<unsigned char>(name[0])))
-        return a;
+      if (com::ascii::to_lower((*line)[0]) == com::ascii::to_lower(name[0])) return a;
     }
   }
   return fallback;
@@ -60,8 +79,8 @@ Answer ConsoleUi::message_box(const Message& message) {
 
 std::optional<std::string> ConsoleUi::file_dialog(const FileRequest& request) {
   if (!interactive_) return request.file_name.empty() ? std::nullopt : std::optional<std::string>(request.file_name);
-  fmt::print(err_, "{}{}: ", request.title.empty() ? (request.save ? "Save as" : "Open") : request.title,
-             request.file_name.empty() ? "" : fmt::format(" [{}]", request.file_name));
+  fmt::print(err_, "{}{}: ", request.title.empty() ? (request.save ? "Save as" : "Open") : shown(request.title),
+             request.file_name.empty() ? "" : fmt::format(" [{}]", shown(request.file_name)));
   std::fflush(err_);
   auto line = read_line();
   if (!line) return std::nullopt;
@@ -73,15 +92,15 @@ bool ConsoleUi::set_clipboard_text(std::string) { return false; }
 bool ConsoleUi::set_clipboard_picture(com::Ptr<com::IPicture>) { return false; }
 
 bool ConsoleUi::open_link(std::string link) {
-  fmt::print(err_, "Open: {}\n", link);
+  fmt::print(err_, "Open: {}\n", shown(link));
   return true;
 }
 
 bool ConsoleUi::show_help(const HelpRequest& request) {
   if (request.context)
-    fmt::print(err_, "Help: {} topic {}\n", request.file, *request.context);
+    fmt::print(err_, "Help: {} topic {}\n", shown(request.file), *request.context);
   else
-    fmt::print(err_, "Help: {} contents\n", request.file);
+    fmt::print(err_, "Help: {} contents\n", shown(request.file));
   return true;
 }
 
@@ -89,6 +108,6 @@ void ConsoleUi::run_modal(Form& form) {
   if (!form.unload(UnloadMode::ControlMenu)) form.hide();
 }
 
-void ConsoleUi::report_unexpected(const std::string& what) { fmt::print(err_, "{}\n", what); }
+void ConsoleUi::report_unexpected(const std::string& what) { fmt::print(err_, "{}\n", shown(what)); }
 
 }  // namespace forms

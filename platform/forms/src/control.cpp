@@ -1,8 +1,9 @@
 #include "forms/control.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
+
+#include "com/ascii.h"
 
 namespace forms {
 
@@ -27,14 +28,8 @@ constexpr KindTraits kKinds[] = {
 constexpr KindTraits kForm{"form", true, false, false, true};
 constexpr KindTraits kOther{"", true, true, true, true};
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 const KindTraits& traits_of(std::string_view kind) {
-  auto k = lower(kind);
+  auto k = com::ascii::lowered(kind);
   for (const auto& t : kKinds)
     if (t.kind == k) return t;
   if (k.find("frm") != std::string::npos || k.find("form") != std::string::npos) return kForm;
@@ -94,13 +89,14 @@ bool Control::set(Property p, std::string value) {
 }
 
 void Control::set_value(com::Variant v) {
-  auto kind = lower(kind_);
+  auto kind = com::ascii::lowered(kind_);
   value_ = std::move(v);
   if (kind == "optionbutton") {
     auto on = value_.to_bool();
     if (on.ok() && *on && parent_)
       for (auto& sibling : parent_->children_)
-        if (sibling.get() != this && lower(sibling->kind_) == "optionbutton") sibling->value_ = com::Variant(false);
+        if (sibling.get() != this && com::ascii::lowered(sibling->kind_) == "optionbutton")
+          sibling->value_ = com::Variant(false);
     fire(on_click);
   } else if (kind == "checkbox") {
     fire(on_click);
@@ -117,6 +113,16 @@ Control& Control::add(std::string kind, std::string name) {
   auto& child = children_.emplace_back(std::make_unique<Control>(std::move(kind), std::move(name)));
   child->parent_ = this;
   return *child;
+}
+
+std::vector<Control*> Control::descendants() const {
+  std::vector<Control*> all;
+  for (const auto& child : children_) {
+    all.push_back(child.get());
+    auto inside = child->descendants();
+    all.insert(all.end(), inside.begin(), inside.end());
+  }
+  return all;
 }
 
 Control& Control::add_column(std::string text, std::string tag) {

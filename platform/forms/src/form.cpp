@@ -7,25 +7,10 @@
 
 namespace forms {
 
-namespace {
-
-void collect(const Control& c, std::vector<Control*>& out) {
-  for (const auto& child : c.children()) {
-    out.push_back(child.get());
-    collect(*child, out);
-  }
-}
-
-}  // namespace
-
 Form::Form(std::string class_name, std::string name)
     : Control(class_name, name.empty() ? class_name : std::move(name)) {}
 
-std::vector<Control*> Form::controls() const {
-  std::vector<Control*> all;
-  collect(*this, all);
-  return all;
-}
+std::vector<Control*> Form::controls() const { return descendants(); }
 
 Control* Form::find(std::string_view name) const {
   for (auto* c : controls())

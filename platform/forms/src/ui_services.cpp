@@ -1,6 +1,7 @@
 #include "forms/ui_services.h"
 
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 #include "forms/console_ui.h"
@@ -54,19 +55,31 @@ std::vector<FileFilter> parse_filter(std::string_view filter) {
 
 namespace {
 
-std::shared_ptr<UiServices>& installed() {
-  static std::shared_ptr<UiServices> ui;
-  return ui;
+struct Installed {
+  std::mutex mutex;
+  std::shared_ptr<UiServices> ui;
+};
+
+Installed& installed() {
+  static Installed installed;
+  return installed;
 }
 
 }  // namespace
 
-UiServices& current_ui() {
-  auto& ui = installed();
+std::shared_ptr<UiServices> current_ui() {
+  auto& [mutex, ui] = installed();
+  std::lock_guard lock(mutex);
   if (!ui) ui = std::make_shared<ConsoleUi>(stdin, stderr);
-  return *ui;
+  return ui;
 }
 
-void set_current_ui(std::shared_ptr<UiServices> ui) { installed() = std::move(ui); }
+void set_current_ui(std::shared_ptr<UiServices> ui) {
+  auto& [mutex, current] = installed();
+  std::unique_lock lock(mutex);
+  // The services replaced are released outside the lock: their destructor may show or ask.
+  std::swap(current, ui);
+  lock.unlock();
+}
 
 }  // namespace forms

@@ -57,6 +57,26 @@ TEST_F(console_ui_test, at_a_terminal_the_typed_answer_counts) {
   EXPECT_EQ(ui.message_box({"End of input", "", Buttons::OKCancel, forms::Icon::None, 1}), Answer::Cancel);
 }
 
+TEST_F(console_ui_test, an_over_long_answer_is_dropped_whole) {
+  // Only the default answers the too-long line; the next question reads the next line.
+  type(std::string(5000, 'y') + "\nno\n");
+  forms::ConsoleUi ui(in, err, true);
+  EXPECT_EQ(ui.message_box({"First?", "", Buttons::YesNo, forms::Icon::None, 1}), Answer::No);
+  EXPECT_EQ(ui.message_box({"Second?", "", Buttons::YesNo}), Answer::No);
+}
+
+TEST_F(console_ui_test, shown_text_has_its_control_characters_escaped) {
+  type("");
+  forms::ConsoleUi ui(in, err, false);
+  ui.message_box({"Reply \"\x1b[2J\"\nsecond line\r", "Scope\x07", Buttons::OK});
+  ui.report_unexpected("left open: frm\x1b]0;x\x07");
+  ui.open_link("http://x/\x1b[1m");
+  EXPECT_EQ(written(),
+            "Scope\\x07: Reply \"\\x1B[2J\"\nsecond line\\r\n"
+            "left open: frm\\x1B]0;x\\x07\n"
+            "Open: http://x/\\x1B[1m\n");
+}
+
 TEST_F(console_ui_test, a_modal_form_is_closed_as_by_its_close_box) {
   type("");
   forms::ConsoleUi ui(in, err, false);

@@ -51,4 +51,16 @@ TEST(control_test, events_fire_as_a_user_would_cause_them) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST(control_test, descendants_are_every_control_inside_each_before_its_children) {
+  Control frame("Frame", "fraOuter");
+  auto& inner = frame.add("Frame", "fraInner");
+  inner.add("Label", "lblDeep");
+  auto& list = frame.add("ListView", "lvwFiles");
+  list.add_column("Name");  // a column header is no control of the frame
+  std::vector<std::string> names;
+  for (auto* c : frame.descendants()) names.push_back(c->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"fraInner", "lblDeep", "lvwFiles"}));
+  EXPECT_TRUE(inner.add("Label", "x").descendants().empty());
+}
+
 }  // namespace

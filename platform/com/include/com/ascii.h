@@ -4,12 +4,20 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace com::ascii {
 
 constexpr char to_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// name with its ASCII letters in lower case.
+inline std::string lowered(std::string_view name) {
+  std::string out(name);
+  for (auto& c : out) c = to_lower(c);
+  return out;
+}
 
 constexpr bool equals_nocase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return to_lower(x) == to_lower(y); });

@@ -85,6 +85,8 @@ class Control {
   // Child controls (inside a frame or a form), in the order they were added.
   Control& add(std::string kind, std::string name);
   const std::vector<std::unique_ptr<Control>>& children() const { return children_; }
+  // Every control inside this one, at any depth: each before its own children.
+  std::vector<Control*> descendants() const;
   // Column headers of a list view: controls of kind ColumnHeader with Tag and Text.
   Control& add_column(std::string text, std::string tag = {});
   const std::vector<std::unique_ptr<Control>>& columns() const { return columns_; }

@@ -87,8 +87,10 @@ class UiServices {
 };
 
 // The services of this process: the desktop host installs its own, the command line a
-// console; until then a console on the standard streams.
-UiServices& current_ui();
+// console; until then a console on the standard streams. A caller keeps the services it got
+// for the whole call: a handler may install others meanwhile (from any thread), and the
+// ones in use stay alive until their last caller is done.
+std::shared_ptr<UiServices> current_ui();
 void set_current_ui(std::shared_ptr<UiServices> ui);
 
 }  // namespace forms

@@ -11,6 +11,7 @@
 #include "com/hresult.h"
 #include "server/commands47310.h"
 #include "server/coreparts47310.h"
+#include "server/instrumentmode.h"
 
 namespace server {
 
@@ -92,9 +93,6 @@ inline constexpr Reading Y2{"CCore47310::Y2", cmd::MarkerY2, Form::plain};
 inline constexpr Reading DeltaX{"CCore47310::DeltaX", cmd::MarkerDeltaX, Form::plain};
 inline constexpr Reading DeltaY{"CCore47310::DeltaY", cmd::MarkerDeltaY, Form::plain};
 }  // namespace reading
-
-// Instrument modes as the office side chooses its dialogs by them.
-enum class InstrumentMode : std::int32_t { oscilloscope = 0, eye = 1, tdr = 2 };
 
 class Measurements47310 {
  public:
