@@ -13,6 +13,7 @@ if [ ! -f "$dir/build.ninja" ]; then
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" >/dev/null
 fi
 targets=(ioutils_fieldlist_fuzz:platform/ioutils/fuzz/corpus gpib_connect_string_fuzz:src/gpib/fuzz/corpus)
+targets+=(imaging_gif_fuzz:platform/imaging/fuzz/corpus)
 for entry in "${targets[@]}"; do
   target=${entry%%:*}
   seeds=$top/${entry#*:}
