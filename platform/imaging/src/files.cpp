@@ -48,6 +48,10 @@ bool is_private_folder(const struct stat& info) {
 
 Code write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool durable,
                            std::string* why) {
+  if (path.empty() || !path.has_filename()) {
+    tell(why, fmt::format("\"{}\" names no file", path.string()));
+    return Code::invalid_file_name;
+  }
   const auto target = target_of(path);
   struct stat existing {};
   if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {

@@ -65,6 +65,11 @@ TEST_F(files_test, refuses_what_is_not_a_regular_file_and_a_missing_folder) {
   why.clear();
   EXPECT_EQ(write_file_atomically(folder_ / "missing" / "a.gif", Bytes{1}, false, &why), Code::cannot_open);
   EXPECT_NE(why.find("missing"), std::string::npos);
+  for (const fs::path& unnamed : {fs::path(), folder_ / ""}) {
+    SCOPED_TRACE(unnamed);
+    EXPECT_EQ(describe(write_file_atomically(unnamed, Bytes{1}, false)), "Invalid filename specified");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 2);
 }
 
 TEST_F(files_test, save_writes_the_encoded_file_and_fails_with_the_files_text) {

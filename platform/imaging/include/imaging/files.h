@@ -15,7 +15,8 @@ namespace imaging {
 // see the old file or the whole new one, never a part. A link at path is followed to the
 // file it names; an existing path that is not a regular file (a folder, a pipe, a device)
 // is refused with cannot_open and left alone. durable also flushes the data to the disk
-// before the rename (for files that users keep). Failures: cannot_open, write_failed;
+// before the rename (for files that users keep). Failures: invalid_file_name for a path
+// without a file name (empty, or ending in a slash), cannot_open, write_failed;
 // *why (when given) then tells the file and the system's reason.
 Code write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool durable,
                            std::string* why = nullptr);
