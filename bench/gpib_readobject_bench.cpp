@@ -1,41 +1,71 @@
-// ReadObject of QorNI488 over the simulated bus library, against the library's own ibrd
-// loop reading the same ":WAV:DATA?" block in the same chunks: what the component adds.
-// Arguments: points (2 bytes each), BufferSize.
-#include <gpibsim/bus.h>
-#include <gpibsim/ni488.h>
-#include <gpibsim/process_bus.h>
-
+// ReadObject of QorNI488 for long replies (definite-length blocks of 2 to 64 MiB, as waveform
+// data and screen images arrive), against a bare ibrd loop into one reused buffer reading the
+// same reply in the same chunks: what the component adds, and whether its cost stays linear in
+// the reply's length.
+//
+// The reply comes from the fake bus library of the component's tests, which answers every read
+// by copying from one fixed reply (each write starts it over): the simulated instrument's own
+// cost of producing a reply is not part of what is measured here (gpibsim_bench measures it).
+// The *_cold cases empty the caches before every read; in the others a short reply stays
+// cached between reads. Arguments: MiB of block data, BufferSize.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
+#include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "com/module_exports.h"
+#include "fake_ni488.h"
 #include "io/io.h"
 #include "ioutils/read_object.h"
+#include "ni488_library.h"
 #include "qor_ni488.h"
 
 namespace {
 
-void install_scope(std::int64_t points) {
-  gpibsim::BusConfig config = gpibsim::default_config();
-  config.boards[0].devices[0].instrument.points = points;
-  gpibsim::install_process_bus(std::make_shared<gpibsim::Bus>(config));
+constexpr int kEnd = 0x2000, kErr = 0x8000;
+
+// "#<n><length><data>\n" with length MiB of data.
+std::string block_reply(std::int64_t mib) {
+  const std::string length = std::to_string(mib << 20);
+  std::string reply = fmt::format("#{}{}", length.size(), length);
+  reply.append(static_cast<std::size_t>(mib << 20), '\x5a');
+  reply.push_back('\n');
+  return reply;
 }
 
-void component_read_object(benchmark::State& state) {
-  setenv("QOR_GPIB_LIBRARY", GPIBSIM_LIBRARY, 1);
-  install_scope(state.range(0));
+void set_reply(const benchmark::State& state) {
+  const std::string reply = block_reply(state.range(0));
+  fake_ni488_set_reply(reply.data(), static_cast<long>(reply.size()));
+}
+
+// Writes every cache line of a buffer larger than the last-level cache (32 MiB here), so that
+// the next reply is read as a bus delivers it, into memory no cache holds; otherwise a short
+// reply and the buffer it lands in stay cached from one read to the next, and a long one
+// cannot.
+void evict_caches(benchmark::State& state) {
+  static std::vector<char> sweep(std::size_t{96} << 20);
+  state.PauseTiming();
+  for (std::size_t i = 0; i < sweep.size(); i += 64) ++sweep[i];
+  benchmark::DoNotOptimize(sweep.data());
+  state.ResumeTiming();
+}
+
+void read_objects(benchmark::State& state, bool cold) {
+  setenv("QOR_GPIB_LIBRARY", FAKE_NI488_LIBRARY, 1);
+  set_reply(state);
   com::Ptr<io::IIOGpib> io;
   (void)com::factory<gpib::QorNI488>()->CreateInstance(nullptr, io::IIOGpib::iid, io.put_void());
   if (!io || com::failed(io->Connect(com::Variant("GPIB0::7"))) ||
-      com::failed(io->put_BufferSize(static_cast<std::int32_t>(state.range(1)))) || com::failed(io->put_Timeout(10000))) {
+      com::failed(io->put_BufferSize(static_cast<std::int32_t>(state.range(1))))) {
     state.SkipWithError("component not connected");
     return;
   }
   std::int64_t total = 0;
   for (auto _ : state) {
+    if (cold) evict_caches(state);
     com::Ptr<io::IReadObject> reply;
     if (com::failed(io->WriteValue(com::Variant(":WAV:DATA?"))) || com::failed(io->get_ReadObject(&reply))) {
       state.SkipWithError("read failed");
@@ -46,36 +76,64 @@ void component_read_object(benchmark::State& state) {
   state.SetBytesProcessed(total);
 }
 
-void library_ibrd_loop(benchmark::State& state) {
-  install_scope(state.range(0));
-  const int ud = ibdev(0, 7, NO_SAD, T10s, 1, 0);
+// The library bound as the component binds it: its status variables are read where the
+// library keeps them (a direct reference from here would read a copy of them).
+void ibrd_loop(benchmark::State& state, bool cold) {
+  set_reply(state);
+  auto library = gpib::Ni488Library::bind(FAKE_NI488_LIBRARY);
+  if (!library) {
+    state.SkipWithError("library not bound");
+    return;
+  }
   const long chunk = static_cast<long>(state.range(1)) - 1;
+  std::vector<char> reply;
   std::int64_t total = 0;
   for (auto _ : state) {
-    std::vector<char> reply;
-    ibwrt(ud, ":WAV:DATA?\n", 11);
+    if (cold) evict_caches(state);
+    library->ibwrt(0, ":WAV:DATA?\n", 11);
+    reply.clear();
+    int status = 0;
     for (;;) {
       const std::size_t before = reply.size();
       reply.resize(before + static_cast<std::size_t>(chunk));
-      const int status = ibrd(ud, reply.data() + before, chunk);
-      reply.resize(before + static_cast<std::size_t>(ThreadIbcntl()));
-      if (status & (END | ERR)) break;
+      status = library->ibrd(0, reply.data() + before, chunk);
+      reply.resize(before + static_cast<std::size_t>(library->status().cnt));
+      if (status & (kEnd | kErr)) break;
     }
-    if (ThreadIbsta() & ERR) state.SkipWithError("read failed");
+    if (status & kErr) state.SkipWithError("read failed");
     total += static_cast<std::int64_t>(reply.size());
   }
   state.SetBytesProcessed(total);
-  ibonl(ud, 0);
 }
 
-void sizes(benchmark::internal::Benchmark* b) {
-  for (std::int64_t points : {1 << 20, 2 << 20})
-    for (std::int64_t buffer : {1024, 64 * 1024}) b->Args({points, buffer});
+void component_read_object(benchmark::State& state) { read_objects(state, false); }
+void component_read_object_cold(benchmark::State& state) { read_objects(state, true); }
+void library_ibrd_loop(benchmark::State& state) { ibrd_loop(state, false); }
+void library_ibrd_loop_cold(benchmark::State& state) { ibrd_loop(state, true); }
+
+constexpr std::int64_t kMiB[] = {2, 4, 8, 16, 64};
+
+void warm(benchmark::internal::Benchmark* b) {
+  for (std::int64_t buffer : {1024, 64 * 1024})
+    for (std::int64_t mib : kMiB) b->Args({mib, buffer});
+  b->ArgNames({"MiB", "BufferSize"});
+  // A session's first long reply pays for its buffer's first touch; the steady state is measured.
+  b->MinWarmUpTime(0.5);
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(component_read_object)->Apply(sizes);
-BENCHMARK(library_ibrd_loop)->Apply(sizes);
+// With the default BufferSize; a fixed count of reads, as every one pays for a sweep.
+void cold(benchmark::internal::Benchmark* b) {
+  for (std::int64_t mib : kMiB) b->Args({mib, 1024});
+  b->ArgNames({"MiB", "BufferSize"});
+  b->Iterations(20);
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(component_read_object)->Apply(warm);
+BENCHMARK(library_ibrd_loop)->Apply(warm);
+BENCHMARK(component_read_object_cold)->Apply(cold);
+BENCHMARK(library_ibrd_loop_cold)->Apply(cold);
 
 }  // namespace
 

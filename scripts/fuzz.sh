@@ -12,14 +12,19 @@ if [ ! -f "$dir/build.ninja" ]; then
     -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" >/dev/null
 fi
-targets=(ioutils_fieldlist_fuzz:platform/ioutils/fuzz/corpus gpib_connect_string_fuzz:src/gpib/fuzz/corpus)
+targets=(ioutils_fieldlist_fuzz:platform/ioutils/fuzz/corpus gpib_connect_string_fuzz:src/gpib/fuzz/corpus
+  gpibsim_config_fuzz:platform/gpibsim/fuzz/corpus gpibsim_scpi_fuzz:platform/gpibsim/instrument/fuzz/corpus
+  com_registry_fuzz:platform/com/fuzz/corpus)
 targets+=(imaging_gif_fuzz:platform/imaging/fuzz/corpus)
+# Every scratch corpus goes at exit, also when a target fails half-way.
+scratch=()
+trap 'rm -rf "${scratch[@]}"' EXIT
 for entry in "${targets[@]}"; do
   target=${entry%%:*}
   seeds=$top/${entry#*:}
   cmake --build "$dir" --target "$target" -j 2
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
+  scratch+=("$work")
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$dir/bin/$target" -max_total_time="$seconds" -artifact_prefix="$dir/" -print_final_stats=1 "$work" "$seeds"
 done

@@ -8,6 +8,7 @@
 #include "gpib/qor_ni488_ids.h"
 #include "identify_command.h"
 #include "resources_command.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -21,14 +22,16 @@ std::vector<zdx::Command> commands() { return {zdx::identify_command(), zdx::res
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all: no file opened from here on may become standard output or error.
+  const auto streams = zdx::reserve_standard_streams();
   std::vector<std::string> words(argv + 1, argv + argc);
   auto siblings = components();
   zdx::Installation installation{siblings, ZDX_GPIBSIM_FILE, ZDX_VERSION};
   try {
-    return zdx::Cli(zdx::CommandTable(commands()), installation, stdout, stderr).run(words);
+    return zdx::Cli(zdx::CommandTable(commands()), installation, streams.out, streams.err).run(words);
   } catch (...) {
-    // Only writing the report itself can end here (a closed output, say): nothing is left
-    // to tell, but the status still says it failed.
+    // Only memory exhaustion while telling a failure can end here: nothing is left to
+    // tell, but the status still says it failed.
     return zdx::kFailure;
   }
 }

@@ -56,6 +56,13 @@ Settings Cli::parse(std::span<const std::string> words) const {
 
 int Cli::run(std::span<const std::string> words) {
   Output output(asks_for_json(words), out_, err_);
+  const int status = dispatch(words, output);
+  // A result that did not arrive is a failure; a run that failed already keeps its status.
+  if (!output.settle() && status == kSuccess) return kFailure;
+  return status;
+}
+
+int Cli::dispatch(std::span<const std::string> words, Output& output) {
   Settings settings;
   try {
     settings = parse(words);

@@ -27,6 +27,7 @@ struct Installation {
 
 class Cli {
  public:
+  // out or err may be null: a stream that was closed when zdx started.
   Cli(CommandTable commands, Installation installation, std::FILE* out, std::FILE* err)
       : commands_(std::move(commands)), installation_(installation), out_(out), err_(err) {}
 
@@ -34,6 +35,7 @@ class Cli {
 
  private:
   Settings parse(std::span<const std::string> words) const;
+  int dispatch(std::span<const std::string> words, Output& output);
   int answer(const Settings& settings, Output& output);
   void prepare(const Settings& settings) const;
   std::string usage_for(const std::string& command) const;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "option_table.h"
+#include "com/quoted_text.h"
 #include "usage_error.h"
 
 namespace zdx {
@@ -32,7 +33,7 @@ const Command* CommandTable::lookup(std::string_view name) const {
 
 const Command& CommandTable::find(std::string_view name) const {
   if (const auto* command = lookup(name)) return *command;
-  throw UsageError(fmt::format("unknown command \"{}\"", name));
+  throw UsageError(fmt::format("unknown command {}", com::QuotedText(name)));
 }
 
 void CommandTable::check(const Command& command, const Settings& settings) const {
@@ -42,7 +43,8 @@ void CommandTable::check(const Command& command, const Settings& settings) const
       throw UsageError(fmt::format("option --{} does not apply to {}", given, command.name), name);
   auto count = settings.arguments.size();
   if (count > command.max_arguments)
-    throw UsageError(fmt::format("unexpected argument \"{}\"", settings.arguments[command.max_arguments]), name);
+    throw UsageError(
+        fmt::format("unexpected argument {}", com::QuotedText(settings.arguments[command.max_arguments])), name);
   if (count < command.min_arguments) throw UsageError("missing argument", name);
 }
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "com/errorinfo.h"
+#include "com/quoted_text.h"
 
 namespace zdx {
 
@@ -28,7 +29,11 @@ std::vector<std::string> split_lines(std::string_view text) {
 
 }  // namespace
 
-Failure::Failure(com::HRESULT hr, std::vector<std::string> lines) : hr_(hr), lines_(std::move(lines)) {}
+// Descriptions quote what instruments, components and users sent; whatever a layer did not
+// escape itself must not reach a terminal raw.
+Failure::Failure(com::HRESULT hr, std::vector<std::string> lines) : hr_(hr), lines_(std::move(lines)) {
+  for (auto& line : lines_) line = com::EscapedText(line);
+}
 
 Failure Failure::from_error_info(com::HRESULT hr) {
   auto info = com::take_error_info();
@@ -42,6 +47,8 @@ std::string Failure::code() const { return fmt::format("0x{:08X}", static_cast<s
 bool Failure::mentions(std::string_view start) const {
   return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& line) { return line.starts_with(start); });
 }
+
+void Failure::add_context(std::string line) { lines_.insert(lines_.begin(), com::EscapedText(line)); }
 
 const char* Failure::what() const noexcept { return lines_.empty() ? "failure" : lines_.front().c_str(); }
 

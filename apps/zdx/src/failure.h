@@ -14,6 +14,7 @@ namespace zdx {
 
 class Failure : public std::exception {
  public:
+  // Control characters in the lines are escaped.
   Failure(com::HRESULT hr, std::vector<std::string> lines);
 
   // The failure behind hr with the calling thread's error information, which it consumes.
@@ -29,7 +30,7 @@ class Failure : public std::exception {
   bool mentions(std::string_view start) const;
   void set_hint(std::string hint) { hint_ = std::move(hint); }
   // Puts an outer layer above the description.
-  void add_context(std::string line) { lines_.insert(lines_.begin(), std::move(line)); }
+  void add_context(std::string line);
 
   const char* what() const noexcept override;
 

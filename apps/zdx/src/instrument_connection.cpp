@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "com/variant.h"
 #include "failure.h"
+#include "io/io_ids.h"
 
 namespace zdx {
 
@@ -28,12 +31,43 @@ std::vector<std::string> texts_of(const com::Variant& value) {
 }  // namespace
 
 InstrumentConnection::InstrumentConnection(const Settings& settings) {
+  try {
+    connect(settings);
+  } catch (Failure& failure) {
+    if (failure.hr() == io::kErrTimeout && kept_timeout_ > 0) failure.set_hint(timeout_hint());
+    throw;
+  }
+}
+
+void InstrumentConnection::connect(const Settings& settings) {
   connection_.PutCommands(&commands_);
   check(connection_.CreateIO(settings.resource, settings.io_prog_id));
-  if (settings.timeout_ms) check(connection_.put_Timeout(*settings.timeout_ms));
+  if (settings.timeout_ms) {
+    requested_timeout_ = *settings.timeout_ms;
+    check(connection_.put_Timeout(requested_timeout_));
+  }
+  check(connection_.get_Timeout(&kept_timeout_));
   check(connection_.put_DetectDeviceErrors(com::to_variant_bool(settings.detect_device_errors)));
   std::string model;
   check(connection_.ConnectInstrument(&model));
+  // Identifying is the first exchange, and the instrument may have taken it badly.
+  check_device_errors();
+}
+
+void InstrumentConnection::check_device_errors() {
+  try {
+    connection_.CheckForDeviceErrors();
+  } catch (const server::HResultError& e) {
+    throw Failure::from_error_info(e.hr());
+  }
+}
+
+// The bus keeps a timeout only in steps: the one it used is what the user needs to know.
+std::string InstrumentConnection::timeout_hint() const {
+  std::string used = fmt::format("the I/O timeout was {} ms", kept_timeout_);
+  if (kept_timeout_ != requested_timeout_)
+    used += fmt::format(" ({} ms rounded up to the next step of the bus timeout table)", requested_timeout_);
+  return used + "; a longer --timeout gives the instrument more time, --timeout 0 waits for ever.";
 }
 
 std::string InstrumentConnection::text(Getter getter) {

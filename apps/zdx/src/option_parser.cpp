@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "option_table.h"
+#include "com/quoted_text.h"
 #include "usage_error.h"
 
 namespace zdx {
@@ -16,6 +17,11 @@ std::pair<std::string_view, std::size_t> value_of(const OptionSpec& o, std::stri
   if (attached) return {*attached, 1};
   if (rest.empty()) throw UsageError(fmt::format("option {} needs a value ({})", spelled, o.value_name));
   return {rest.front(), 2};
+}
+
+// The word as typed, escaped: it may hold anything.
+UsageError unknown_option(std::string_view spelled) {
+  return UsageError(fmt::format("unknown option {}", com::EscapedText(spelled, com::kQuotedTextChars)));
 }
 
 }  // namespace
@@ -57,7 +63,7 @@ std::size_t OptionParser::long_option(std::string_view word, std::span<const std
     name = name.substr(0, eq);
   }
   const auto* o = find_option(name);
-  if (!o) throw UsageError(fmt::format("unknown option --{}", name));
+  if (!o) throw unknown_option(word.substr(0, name.size() + 2));
   std::size_t used = 1;
   std::string_view value;
   if (o->takes_value()) std::tie(value, used) = value_of(*o, word.substr(0, name.size() + 2), attached, rest);
@@ -69,10 +75,10 @@ std::size_t OptionParser::long_option(std::string_view word, std::span<const std
 
 std::size_t OptionParser::short_option(std::string_view word, std::span<const std::string> rest) {
   const auto* o = find_short_option(word[1]);
-  if (!o) throw UsageError(fmt::format("unknown option {}", word));
+  if (!o) throw unknown_option(word);
   std::optional<std::string_view> attached;
   if (word.size() > 2) {
-    if (!o->takes_value()) throw UsageError(fmt::format("unknown option {}", word));
+    if (!o->takes_value()) throw unknown_option(word);
     attached = word.substr(2);
   }
   std::size_t used = 1;

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "com/quoted_text.h"
 #include "usage_error.h"
 
 namespace zdx {
@@ -28,8 +29,8 @@ void set_timeout(Settings& s, std::string_view v) {
   std::int32_t ms = 0;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), ms);
   if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || ms < 0)
-    throw UsageError(fmt::format("--timeout needs a whole number of milliseconds from 0 to {}, not \"{}\"",
-                                 INT32_MAX, v));
+    throw UsageError(fmt::format("--timeout needs a whole number of milliseconds from 0 to {}, not {}", INT32_MAX,
+                                 com::QuotedText(v)));
   s.timeout_ms = ms;
 }
 
@@ -49,7 +50,10 @@ constexpr OptionSpec kOptions[] = {
     {"resource", 'r', "NAME", "instrument to connect to (default $QOR_RESOURCE, else GPIB0::7::INSTR)", false,
      set_resource},
     {"io-progid", 0, "PROGID", "I/O component class (default: chosen by the resource name; QorIONI488.GPIB to search)", false, set_io_prog_id},
-    {"timeout", 0, "MS", "I/O timeout in milliseconds", false, set_timeout},
+    {"timeout", 0, "MS",
+     "I/O timeout in milliseconds; 0 waits for ever, other values are rounded up to the next step of the bus "
+     "timeout table (1, 3, 10, 30, 100, 300, 1000, 3000, 10000, 30000, 100000), which a timeout names",
+     false, set_timeout},
     {"detect-device-errors", 0, "", "check the instrument's event status after each operation", false,
      set_detect_device_errors},
     {"sim", 0, "", "use the simulated GPIB bus built with zdx", true, set_sim},

@@ -1,9 +1,13 @@
 // Output: the one place that writes a command's results and failures, as text or as one
 // JSON object. Results are held until the command ends, so that a command that fails
 // half-way prints its failure alone, and a JSON reader always gets exactly one object.
+// Every write to standard output is checked, the final flush too: output that did not
+// arrive (a full disk, a closed pipe, a stream closed from the start) is a failure of the
+// run, never a silent success.
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +21,7 @@ class UsageError;
 
 class Output {
  public:
+  // out or err may be null: a stream that was closed when zdx started.
   Output(bool json, std::FILE* out, std::FILE* err) : json_(json), out_(out), err_(err) {}
 
   bool json() const { return json_; }
@@ -39,12 +44,20 @@ class Output {
   void failure(const Failure& failure);
   void usage_error(const UsageError& error, std::string_view usage);
 
+  // Flushes standard output; false when anything written there was lost, which is then
+  // told on standard error.
+  bool settle();
+
  private:
   void write_json(const nlohmann::ordered_json& object);
+  void to_out(std::string_view text);
+  void to_err(std::string_view text);
+  void flush_out();
 
   bool json_;
   std::FILE* out_;
   std::FILE* err_;
+  std::optional<int> lost_;  // errno of the first write to standard output that failed
   std::string command_;
   std::vector<std::string> lines_;
   nlohmann::ordered_json object_ = nlohmann::ordered_json::object();

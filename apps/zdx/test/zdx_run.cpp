@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,15 +19,32 @@ std::string slurp(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// In the child: standard output as the test asked for it.
+bool redirect_stdout(Stdout where, const std::filesystem::path& out, int pipe_end) {
+  switch (where) {
+    case Stdout::file: return freopen(out.c_str(), "w", stdout) != nullptr;
+    case Stdout::closed: return close(STDOUT_FILENO) == 0;
+    case Stdout::full: return freopen("/dev/full", "w", stdout) != nullptr;
+    case Stdout::broken_pipe:
+      signal(SIGPIPE, SIG_IGN);
+      return dup2(pipe_end, STDOUT_FILENO) == STDOUT_FILENO && close(pipe_end) == 0;
+  }
+  return false;
+}
+
 }  // namespace
 
 Outcome run_program(const std::string& program, const std::vector<std::string>& args, const EnvChanges& env,
-                    const std::filesystem::path& folder) {
+                    const std::filesystem::path& folder, Stdout where) {
   auto out = folder / "stdout", err = folder / "stderr";
+  std::filesystem::remove(out);
+  // The read end is closed before the child starts, so its writes find no reader.
+  int pipe_ends[2] = {-1, -1};
+  if (where == Stdout::broken_pipe && (pipe(pipe_ends) != 0 || close(pipe_ends[0]) != 0)) return {};
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
+    if (!freopen(err.c_str(), "w", stderr) || !redirect_stdout(where, out, pipe_ends[1])) _exit(127);
     for (const auto& [name, value] : env) {
       if (value) setenv(name.c_str(), value->c_str(), 1);
       else unsetenv(name.c_str());
@@ -37,6 +55,7 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
     execv(argv[0], argv.data());
     _exit(127);
   }
+  if (pipe_ends[1] >= 0) close(pipe_ends[1]);
   Outcome o;
   int status = 0;
   if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.exit_code = WEXITSTATUS(status);

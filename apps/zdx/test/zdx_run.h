@@ -18,9 +18,17 @@ struct Outcome {
 // Environment changes for the child: a value sets the variable, nullopt removes it.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
+// Where the child's standard output goes.
+enum class Stdout {
+  file,         // a file in the folder, read back into Outcome::out
+  closed,       // descriptor 1 closed
+  full,         // /dev/full: every flush fails
+  broken_pipe,  // a pipe nobody reads, with SIGPIPE ignored as some parents leave it
+};
+
 // Runs program with args; its stdout and stderr go to files in folder.
 Outcome run_program(const std::string& program, const std::vector<std::string>& args, const EnvChanges& env,
-                    const std::filesystem::path& folder);
+                    const std::filesystem::path& folder, Stdout where = Stdout::file);
 
 std::vector<std::string> lines_of(const std::string& text);
 

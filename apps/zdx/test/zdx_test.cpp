@@ -32,18 +32,26 @@ constexpr std::string_view kTwoInstruments = R"({"boards": [{"board": 0, "pad": 
   {"pad": 9, "model": "47310A", "serial": "US40020202", "firmware": "A.03.10"}]}]})";
 constexpr std::string_view kTimeoutOnIdentify = R"({"boards": [{"board": 0, "pad": 0, "devices": [
   {"pad": 7, "faults": [{"match": "*IDN?", "kind": "timeout"}]}]}]})";
+constexpr std::string_view kGarbledIdentity = R"({"boards": [{"board": 0, "pad": 0, "devices": [
+  {"pad": 7, "faults": [{"match": "*IDN?", "kind": "garble"}]}]}]})";
+constexpr std::string_view kTruncatedIdentity = R"({"boards": [{"board": 0, "pad": 0, "devices": [
+  {"pad": 7, "faults": [{"match": "*IDN?", "kind": "truncate"}]}]}]})";
+// The instrument takes the identification badly: a command error and a query error.
+constexpr std::string_view kDeviceErrorOnIdentify = R"({"boards": [{"board": 0, "pad": 0, "devices": [
+  {"pad": 7, "faults": [{"match": "*IDN?", "kind": "device_error", "esr": 36}]}]}]})";
 constexpr std::string_view kUnknownKey = R"({"boards": [{"board": 0, "pad": 0, "devices": [
   {"pad": 7, "colour": "red"}]}]})";
 
 class zdx_test : public com::test::RegistryFixture {
  protected:
   // Every variable zdx reads is set or removed, so the developer's own settings never leak in.
-  Outcome zdx(const std::vector<std::string>& args, EnvChanges changes = {}) {
+  Outcome zdx(const std::vector<std::string>& args, EnvChanges changes = {},
+              zdx::test::Stdout where = zdx::test::Stdout::file) {
     EnvChanges env{{"QOR_REGISTRY", dir().string()},     {"QOR_GPIB_LIBRARY", std::nullopt},
                    {"QOR_GPIBSIM_CONFIG", std::nullopt}, {"QOR_GPIBSIM_TRACE", std::nullopt},
                    {"QOR_RESOURCE", std::nullopt}};
     for (auto& [name, value] : changes) env[name] = value;
-    return zdx::test::run_program(kProgram.string(), args, env, dir());
+    return zdx::test::run_program(kProgram.string(), args, env, dir(), where);
   }
 
   std::string config(std::string_view name, std::string_view text) {
@@ -59,6 +67,17 @@ class zdx_test : public com::test::RegistryFixture {
     return info ? info->library : fs::path();
   }
 };
+
+// True when text holds nothing that a terminal would take as a control: no C0 control but
+// the line feed, no DEL, no C1 control in UTF-8.
+bool terminal_safe(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) return false;
+  }
+  return true;
+}
 
 // Where a line stands in the text, or -1.
 long position(const std::vector<std::string>& lines, std::string_view wanted) {
@@ -164,6 +183,137 @@ TEST_F(zdx_test, failures_exit_1_with_the_layered_description) {
   }
 }
 
+TEST_F(zdx_test, a_timeout_names_the_timeout_the_bus_kept) {
+  auto timeout = config("timeout.json", kTimeoutOnIdentify);
+  struct Case {
+    std::string timeout, hint;
+  } cases[] = {
+      {"250", "the I/O timeout was 300 ms (250 ms rounded up to the next step of the bus timeout table)"},
+      {"300", "the I/O timeout was 300 ms;"},
+  };
+  for (const auto& c : cases) {
+    auto run = zdx({"--sim", "--sim-config", timeout, "--timeout", c.timeout, "identify"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("hint: " + c.hint), std::string::npos) << run.err;
+  }
+  auto help = zdx({"identify", "--help"});
+  EXPECT_NE(help.out.find("0 waits for ever"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("rounded up to the next step"), std::string::npos) << help.out;
+}
+
+// A reply that is not an identification says so in the user's terms above the field
+// list's count, with the reply quoted, shortened and escaped.
+TEST_F(zdx_test, a_garbled_identification_is_named_and_shown_safely) {
+  struct Case {
+    std::string_view config;
+    std::string quoted, count;
+  } cases[] = {
+      {kGarbledIdentity, "reply \"\\xC3\\xEF", "Field index 1 is out of range; the reply has 1 fields."},
+      {kTruncatedIdentity, "reply \"Corvane Technologies,47\"",
+       "Field index 2 is out of range; the reply has 2 fields."},
+  };
+  for (const auto& c : cases) {
+    auto run = zdx({"--sim", "--sim-config", config("faulty.json", c.config), "identify"});
+    EXPECT_EQ(run.exit_code, 1);
+    auto lines = lines_of(run.err);
+    auto user_line = position(lines, "The instrument's identification reply");
+    EXPECT_EQ(user_line, 2) << run.err;
+    EXPECT_EQ(position(lines, c.count), user_line + 1) << run.err;
+    EXPECT_NE(run.err.find(c.quoted), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("does not have the four fields manufacturer, model, serial number and firmware version."),
+              std::string::npos);
+    EXPECT_TRUE(terminal_safe(run.err)) << run.err;
+  }
+}
+
+// Whatever a user typed or a layer echoed reaches the terminal escaped, in both forms.
+TEST_F(zdx_test, control_characters_never_reach_the_terminal) {
+  const std::string resource = "X\x1B[31mYZ::1";
+  auto run = zdx({"--sim", "-r", resource, "identify"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(terminal_safe(run.err)) << run.err;
+  EXPECT_NE(run.err.find("\"X\\x1B[31mYZ::1\""), std::string::npos) << run.err;
+  auto json_run = zdx({"--sim", "--json", "-r", resource, "identify"});
+  EXPECT_EQ(json_run.exit_code, 1);
+  EXPECT_NE(json::parse(json_run.out)["error"]["description"].dump().find("X\\\\x1B[31m"), std::string::npos)
+      << json_run.out;
+  // A report's values are the instrument's: escaped in text, as they are in JSON.
+  auto odd = config("odd.json", R"({"boards": [{"board": 0, "pad": 0, "devices": [
+    {"pad": 7, "serial": "US\u001b[2J01"}]}]})");
+  auto report = zdx({"--sim", "--sim-config", odd, "identify"});
+  EXPECT_EQ(report.exit_code, 0) << report.err;
+  EXPECT_NE(report.out.find("Serial number: US\\x1B[2J01\n"), std::string::npos) << report.out;
+  EXPECT_TRUE(terminal_safe(report.out));
+  auto json_report = zdx({"--sim", "--sim-config", odd, "--json", "identify"});
+  EXPECT_EQ(json::parse(json_report.out)["serial_number"], "US\x1B[2J01");
+  auto usage = zdx({"iden\x1B]0;owned\x07tify"});
+  EXPECT_EQ(usage.exit_code, 2);
+  EXPECT_TRUE(terminal_safe(usage.err)) << usage.err;
+  EXPECT_NE(usage.err.find("unknown command \"iden\\x1B]0;owned\\x07tify\""), std::string::npos) << usage.err;
+}
+
+TEST_F(zdx_test, detect_device_errors_checks_the_event_status_after_identifying) {
+  auto faulty = config("device-error.json", kDeviceErrorOnIdentify);
+  auto trace = dir() / "trace.jsonl";
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+  } cases[] = {
+      {{"--sim", "--sim-config", faulty, "identify"}, 0},
+      {{"--sim", "--sim-config", faulty, "identify", "--detect-device-errors"}, 1},
+      {{"--sim", "identify", "--detect-device-errors"}, 0},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(trace);
+    auto run = zdx(c.args, {{"QOR_GPIBSIM_TRACE", trace.string()}});
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    std::ifstream in(trace);
+    std::string sent((std::istreambuf_iterator<char>(in)), {});
+    bool detecting = c.args.back() == "--detect-device-errors";
+    EXPECT_EQ(sent.find("\"*ESR?\"") != std::string::npos, detecting) << sent;
+    if (c.exit_code == 0) continue;
+    EXPECT_EQ(run.out, "");
+    auto lines = lines_of(run.err);
+    EXPECT_EQ(position(lines, "Instrument Errors:  The following device errors were detected:"), 1) << run.err;
+    EXPECT_EQ(position(lines, "Command Error"), 2) << run.err;
+    EXPECT_EQ(position(lines, "Query Error"), 3) << run.err;
+  }
+}
+
+// Output that did not arrive fails the run, and a closed standard output is never replaced
+// by a file zdx opens (here the simulated bus's trace).
+TEST_F(zdx_test, lost_output_exits_1_with_the_reason) {
+  using zdx::test::Stdout;
+  auto trace = dir() / "trace.jsonl";
+  struct Case {
+    Stdout where;
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {Stdout::full, {"--sim", "identify"}, "No space left on device"},
+      {Stdout::full, {"--sim", "--json", "identify"}, "No space left on device"},
+      {Stdout::full, {"--help"}, "No space left on device"},
+      {Stdout::broken_pipe, {"--sim", "identify"}, "Broken pipe"},
+      {Stdout::closed, {"--sim", "identify"}, "it was closed when zdx started"},
+      {Stdout::closed, {"--sim", "--json", "resources"}, "it was closed when zdx started"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::filesystem::remove(trace);
+    auto run = zdx(c.args, {{"QOR_GPIBSIM_TRACE", trace.string()}}, c.where);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("cannot write to standard output: " + c.reason), std::string::npos) << run.err;
+    std::ifstream in(trace);
+    std::string traced((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(traced.find("Manufacturer:"), std::string::npos) << traced;
+    EXPECT_EQ(traced.find("\"command\""), std::string::npos) << traced;
+  }
+  // A failure told on standard error keeps its own status and message.
+  auto run = zdx({"--sim", "-r", "GPIB0::3::INSTR", "identify"}, {}, Stdout::closed);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("No Listeners"), std::string::npos) << run.err;
+}
+
 TEST_F(zdx_test, a_missing_bus_library_suggests_the_simulated_bus) {
   auto run = zdx({"identify"}, {{"QOR_GPIB_LIBRARY", (dir() / "none.so").string()}});
   EXPECT_EQ(run.exit_code, 1);
@@ -249,6 +399,20 @@ TEST_F(zdx_test, a_bad_simulator_configuration_is_reported_before_connecting) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find(bad), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("boards[0].devices[0]"), std::string::npos) << run.err;
+  }
+  // Each reason once: zdx reports it, the library it asked says nothing of its own.
+  const std::vector<std::pair<std::string, std::string>> reasons{
+      {config("unknown.json", kUnknownKey), R"(unknown key "colour")"},
+      {config("overflow.json", R"({"boards": [{"board": 0, "pad": 1e999999999}]})"), "number overflow"},
+      {config("deep.json", std::string(50'000, '[') + std::string(50'000, ']')), "nested deeper than"},
+      {dir().string(), "it is a folder"},
+  };
+  for (const auto& [file, reason] : reasons) {
+    auto run = zdx({"--sim", "--sim-config", file, "identify"});
+    EXPECT_EQ(run.exit_code, 1);
+    std::size_t first = run.err.find(reason);
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(reason, first + 1), std::string::npos) << run.err;
   }
   auto missing = zdx({"--sim", "--sim-config", (dir() / "absent.json").string(), "resources"});
   EXPECT_EQ(missing.exit_code, 1);

@@ -52,7 +52,7 @@ HRESULT dispatch_id_of(std::span<const DispatchEntry> table, std::string_view na
   if (!id) return E_POINTER;
   *id = DISPID_UNKNOWN;
   for (const auto& e : table) {
-    if (detail::same_name(e.name, name)) {
+    if (ascii::equals_nocase(e.name, name)) {
       *id = e.id;
       return S_OK;
     }

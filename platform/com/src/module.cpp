@@ -12,6 +12,7 @@
 #include <fmt/std.h>
 
 #include "com/errorinfo.h"
+#include "com/quoted_text.h"
 #include "com/registration.h"
 #include "com/registry.h"
 
@@ -91,7 +92,7 @@ HRESULT Module::can_unload_now() const { return call("DllCanUnloadNow"); }
 Result<Guid> clsid_from_string(std::string_view prog_id) {
   if (prog_id.starts_with('{')) {
     if (auto clsid = Guid::parse(prog_id)) return *clsid;
-    return Result<Guid>::fail(fail(CO_E_CLASSSTRING, fmt::format("Invalid class string: \"{}\" is not a CLSID", prog_id)));
+    return Result<Guid>::fail(fail(CO_E_CLASSSTRING, fmt::format("Invalid class string: {} is not a CLSID", QuotedText(prog_id))));
   }
   auto root = registry::read();
   if (!root) return Result<Guid>::fail(root.hr());

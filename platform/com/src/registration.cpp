@@ -4,6 +4,7 @@
 #include <fmt/std.h>
 
 #include "com/errorinfo.h"
+#include "com/quoted_text.h"
 
 namespace com {
 
@@ -127,7 +128,7 @@ Result<Guid> clsid_from_prog_id(const Key& root, std::string_view prog_id) {
   if (!clsid) clsid = named_clsid(root, prog_id);
   if (!clsid)
     return Result<Guid>::fail(report_error(
-        CO_E_CLASSSTRING, fmt::format("Invalid class string: \"{}\" is not a registered ProgID", prog_id),
+        CO_E_CLASSSTRING, fmt::format("Invalid class string: {} is not a registered ProgID", QuotedText(prog_id)),
         std::string(kSource)));
   return *clsid;
 }

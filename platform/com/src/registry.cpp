@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,14 @@ constexpr std::string_view kFileName = "classes.json";
 constexpr std::string_view kLockName = "classes.lock";
 constexpr std::string_view kFormat = "qor-registry-1";
 constexpr std::string_view kSource = "registry";
+// Deeper than any registration goes (the deepest is a few levels); it keeps a hostile file
+// from exhausting the stack of the reader.
+constexpr int kMaxDepth = 512;
+// Symbolic links followed from the registry file to the file it stands for, as the kernel's
+// own limit for one path.
+constexpr int kMaxLinks = 40;
+// Not an errno value: the file opened is no regular file.
+constexpr int kNotRegular = -1;
 
 HRESULT fail(HRESULT hr, std::string description) {
   return report_error(hr, std::move(description), std::string(kSource));
@@ -47,18 +56,48 @@ std::filesystem::path default_folder() {
   return {};
 }
 
+// Opens a file that must be a regular one without ever blocking: a FIFO planted under the
+// name would otherwise stall open() until some writer came along.
+int open_regular(const std::filesystem::path& path, int flags, int& err) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    err = errno;
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    err = kNotRegular;
+    return -1;
+  }
+  return fd;
+}
+
+std::string open_error_text(int err) { return err == kNotRegular ? "it is not a regular file" : errno_text(err); }
+
+bool no_write_access(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
 // Holds an flock on the registry's lock file. The lock file is never replaced, unlike the
-// registry file itself, so every process locks the same inode.
+// registry file itself, so every process locks the same inode. flock needs no write access:
+// readers open the file read-only, so that a registry the user may read but not change (a
+// system-wide installation) stays usable.
 class FileLock {
  public:
-  static Result<FileLock> acquire(const std::filesystem::path& path, int operation) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return Result<FileLock>::fail(fail(REGDB_E_READREGDB, fmt::format("Cannot open the registry lock file {}: {}", path, errno_text(errno))));
+  static Result<FileLock> acquire(const std::filesystem::path& path, bool exclusive) {
+    int err = 0;
+    int fd = open_regular(path, exclusive ? O_RDWR | O_CREAT : O_RDONLY, err);
+    if (fd < 0 && !exclusive && err == ENOENT) fd = open_regular(path, O_RDONLY | O_CREAT, err);
+    // A reader that may not make the lock file goes without it: writers replace the registry
+    // by a rename, so a reader sees the old or the new file whole, lock or no lock.
+    if (fd < 0 && !exclusive && no_write_access(err)) return FileLock(-1);
+    if (fd < 0)
+      return Result<FileLock>::fail(fail(exclusive ? REGDB_E_WRITEREGDB : REGDB_E_READREGDB,
+                                         fmt::format("Cannot open the registry lock file {}: {}", path, open_error_text(err))));
     int rc;
-    do rc = ::flock(fd, operation);
+    do rc = ::flock(fd, exclusive ? LOCK_EX : LOCK_SH);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-      int err = errno;
+      err = errno;
       ::close(fd);
       return Result<FileLock>::fail(fail(REGDB_E_READREGDB, fmt::format("Cannot lock {}: {}", path, errno_text(err))));
     }
@@ -75,10 +114,10 @@ class FileLock {
   int fd_;
 };
 
-Result<FileLock> lock(int operation) {
+Result<FileLock> lock(bool exclusive) {
   auto dir = folder();
   if (!dir) return Result<FileLock>::fail(dir.hr());
-  return FileLock::acquire(*dir / kLockName, operation);
+  return FileLock::acquire(*dir / kLockName, exclusive);
 }
 
 // ---- JSON <-> Key ----
@@ -110,7 +149,10 @@ json value_to_json(const Value& v) {
   return std::visit([](const auto& x) { return json(x); }, v);
 }
 
-void key_from_json(const json& j, Key& key, const std::string& pointer) {
+std::string too_deep() { return fmt::format("keys nested deeper than {} levels", kMaxDepth); }
+
+void key_from_json(const json& j, Key& key, const std::string& pointer, int depth) {
+  if (depth > kMaxDepth) throw FormatError{pointer, too_deep()};
   if (!j.is_object()) throw FormatError{pointer, "a key must be an object"};
   for (const auto& [part, items] : j.items()) {
     if (part != "values" && part != "keys") throw FormatError{pointer + "/" + part, "unknown member"};
@@ -128,12 +170,14 @@ void key_from_json(const json& j, Key& key, const std::string& pointer) {
       auto where = child_pointer(pointer, "keys", name);
       if (name.empty() || name.find('\\') != std::string::npos) throw FormatError{where, "invalid key name"};
       if (key.open(name)) throw FormatError{where, "duplicate key name"};
-      key_from_json(sub, key.create(name), where);
+      key_from_json(sub, key.create(name), where, depth + 1);
     }
   }
 }
 
-json key_to_json(const Key& key) {
+// The writer keeps to the reader's bound: a file the reader would refuse is never written.
+json key_to_json(const Key& key, int depth) {
+  if (depth > kMaxDepth) throw FormatError{"", too_deep()};
   json j = json::object();
   if (!key.values().empty()) {
     auto& values = j["values"] = json::object();
@@ -141,7 +185,7 @@ json key_to_json(const Key& key) {
   }
   if (!key.subkeys().empty()) {
     auto& keys = j["keys"] = json::object();
-    for (const auto& sub : key.subkeys()) keys[sub.name()] = key_to_json(sub);
+    for (const auto& sub : key.subkeys()) keys[sub.name()] = key_to_json(sub, depth + 1);
   }
   return j;
 }
@@ -152,7 +196,7 @@ Key parse(const std::string& text) {
   auto format = doc.find("format");
   if (format == doc.end() || *format != kFormat) throw FormatError{"/format", fmt::format("expected \"{}\"", kFormat)};
   Key root;
-  if (auto r = doc.find("root"); r != doc.end()) key_from_json(*r, root, "/root");
+  if (auto r = doc.find("root"); r != doc.end()) key_from_json(*r, root, "/root", 0);
   return root;
 }
 
@@ -160,19 +204,20 @@ Key parse(const std::string& text) {
 
 Result<std::string> read_bytes(const std::filesystem::path& path, bool& missing) {
   missing = false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) {
+  int err = 0;
+  int fd = open_regular(path, O_RDONLY, err);
+  if (fd < 0 && err == ENOENT) {
     missing = true;
     return std::string();
   }
-  if (fd < 0) return Result<std::string>::fail(fail(REGDB_E_READREGDB, fmt::format("Cannot open the class registry {}: {}", path, errno_text(errno))));
+  if (fd < 0) return Result<std::string>::fail(fail(REGDB_E_READREGDB, fmt::format("Cannot open the class registry {}: {}", path, open_error_text(err))));
   std::string bytes;
   char buffer[65536];
   for (;;) {
     auto n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      int err = errno;
+      err = errno;
       ::close(fd);
       return Result<std::string>::fail(fail(REGDB_E_READREGDB, fmt::format("Cannot read the class registry {}: {}", path, errno_text(err))));
     }
@@ -181,6 +226,14 @@ Result<std::string> read_bytes(const std::filesystem::path& path, bool& missing)
   }
   ::close(fd);
   return bytes;
+}
+
+// A JSON pointer as a message shows it: a hostile file can make it as long as the file.
+std::string shown_pointer(const std::string& pointer) {
+  constexpr std::size_t kShown = 160;
+  if (pointer.empty()) return "/";
+  if (pointer.size() <= kShown) return pointer;
+  return pointer.substr(0, kShown) + "...";
 }
 
 Result<Key> load(const std::filesystem::path& path) {
@@ -193,7 +246,7 @@ Result<Key> load(const std::filesystem::path& path) {
   } catch (const json::exception& e) {
     return Result<Key>::fail(fail(REGDB_E_READREGDB, fmt::format("The class registry {} is not valid JSON: {}", path, e.what())));
   } catch (const FormatError& e) {
-    return Result<Key>::fail(fail(REGDB_E_READREGDB, fmt::format("The class registry {} is damaged at {}: {}", path, e.pointer.empty() ? "/" : e.pointer, e.what)));
+    return Result<Key>::fail(fail(REGDB_E_READREGDB, fmt::format("The class registry {} is damaged at {}: {}", path, shown_pointer(e.pointer), e.what)));
   }
 }
 
@@ -207,14 +260,70 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// A registry file that is a symbolic link (say, to a registry kept elsewhere) is written
+// where the link leads: replacing the link by a plain file would split the two silently.
+Result<std::filesystem::path> link_target(std::filesystem::path path) {
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::error_code ec;
+    auto target = std::filesystem::read_symlink(path, ec);
+    if (ec)
+      return Result<std::filesystem::path>::fail(fail(REGDB_E_WRITEREGDB, fmt::format("Cannot follow the link {}: {}", path, ec.message())));
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return Result<std::filesystem::path>::fail(fail(REGDB_E_WRITEREGDB, fmt::format("Cannot follow the link {}: {}", path, errno_text(ELOOP))));
+}
+
+// Temporary files are named <registry>.tmp.XXXXXX and exist only while their writer holds
+// the registry's exclusive lock, which the writer also holds here: any one found now was left
+// by a writer that died during a write. Each writer also flocks its temporary until it is
+// closed, so that one still open (a writer that reached this file through another folder's
+// link, under another lock) is never taken for stale. Nothing else in the folder is touched.
+std::string temp_prefix(const std::filesystem::path& path) { return path.filename().string() + ".tmp."; }
+
+bool is_temp_name(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || name.size() != prefix.size() + 6) return false;
+  return std::ranges::all_of(name.substr(prefix.size()), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+}
+
+void remove_stale_temps(const std::filesystem::path& path) {
+  const auto prefix = temp_prefix(path);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const auto& candidate = it->path();
+    if (!is_temp_name(candidate.filename().string(), prefix)) continue;
+    int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      (void)::unlink(candidate.c_str());
+    ::close(fd);
+  }
+}
+
 // Writes a sibling temporary file and renames it over the registry, so that the file is
 // at every moment either the old or the new registry, also after a crash.
-HRESULT store(const std::filesystem::path& path, const Key& root) {
-  json doc = {{"format", kFormat}, {"root", key_to_json(root)}};
-  auto text = doc.dump(2) + "\n";
-  std::string temp = path.string() + ".XXXXXX";
+HRESULT store(const std::filesystem::path& registry, const Key& root) {
+  std::string text;
+  try {
+    json doc = {{"format", kFormat}, {"root", key_to_json(root, 0)}};
+    text = doc.dump(2) + "\n";
+  } catch (const json::exception& e) {
+    return fail(REGDB_E_WRITEREGDB, fmt::format("The class registry {} was not written: {}", registry, e.what()));
+  } catch (const FormatError& e) {
+    return fail(REGDB_E_WRITEREGDB, fmt::format("The class registry {} was not written: {}", registry, e.what));
+  }
+  auto target = link_target(registry);
+  if (!target) return target.hr();
+  const auto& path = *target;
+  remove_stale_temps(path);
+  std::string temp = (path.parent_path() / (temp_prefix(path) + "XXXXXX")).string();
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return fail(REGDB_E_WRITEREGDB, fmt::format("Cannot create a temporary file beside {}: {}", path, errno_text(errno)));
+  (void)::flock(fd, LOCK_EX | LOCK_NB);  // in use: see remove_stale_temps
   bool ok = write_all(fd, text) && ::fsync(fd) == 0;
   int err = errno;
   ok = (::close(fd) == 0) && ok;
@@ -254,7 +363,7 @@ Result<std::filesystem::path> file() {
 Result<Key> read() {
   auto path = file();
   if (!path) return Result<Key>::fail(path.hr());
-  auto held = lock(LOCK_SH);
+  auto held = lock(false);
   if (!held) return Result<Key>::fail(held.hr());
   return load(*path);
 }
@@ -262,7 +371,7 @@ Result<Key> read() {
 HRESULT update(const std::function<HRESULT(Key& root)>& change) {
   auto path = file();
   if (!path) return path.hr();
-  auto held = lock(LOCK_EX);
+  auto held = lock(true);
   if (!held) return held.hr();
   auto root = load(*path);
   if (!root) return root.hr();

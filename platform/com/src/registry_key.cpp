@@ -1,14 +1,13 @@
 #include "com/registry_key.h"
 
 #include <algorithm>
-#include <cctype>
 #include <ranges>
+
+#include "com/ascii.h"
 
 namespace com::registry {
 
 namespace {
-
-char fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 // Splits "a\\b\\c" into its first name and the rest; empty parts (doubled or trailing
 // separators) are skipped so that "CLSID\\" and "CLSID" name the same key.
@@ -19,10 +18,6 @@ std::pair<std::string_view, std::string_view> split_first(std::string_view path)
   return {path.substr(0, at), path.substr(at + 1)};
 }
 
-bool names_less(std::string_view a, std::string_view b) {
-  return std::ranges::lexicographical_compare(a, b, [](char x, char y) { return fold(x) < fold(y); });
-}
-
 template <class Values>
 auto find_value(Values& values, std::string_view name) {
   return std::ranges::find_if(values, [&](const auto& v) { return names_equal(v.first, name); });
@@ -31,7 +26,7 @@ auto find_value(Values& values, std::string_view name) {
 }  // namespace
 
 bool names_equal(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return fold(x) == fold(y); });
+  return ascii::equals_nocase(a, b);
 }
 
 Key* Key::child(std::string_view name) {
@@ -43,7 +38,7 @@ const Key* Key::child(std::string_view name) const { return const_cast<Key*>(thi
 
 Key& Key::child_or_new(std::string_view name) {
   if (auto* k = child(name)) return *k;
-  auto at = std::ranges::lower_bound(subkeys_, name, names_less, &Key::name_);
+  auto at = std::ranges::lower_bound(subkeys_, name, ascii::less_nocase, &Key::name_);
   return *subkeys_.emplace(at, std::string(name));
 }
 
@@ -84,7 +79,7 @@ void Key::set(std::string_view value_name, Value value) {
     it->second = std::move(value);
     return;
   }
-  auto at = std::ranges::lower_bound(values_, value_name, names_less, [](const auto& v) -> std::string_view { return v.first; });
+  auto at = std::ranges::lower_bound(values_, value_name, ascii::less_nocase, [](const auto& v) -> std::string_view { return v.first; });
   values_.emplace(at, std::string(value_name), std::move(value));
 }
 

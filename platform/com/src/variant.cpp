@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "com/ascii.h"
+
 namespace com {
 
 namespace {
@@ -61,12 +63,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 // The power of ten of the first significant digit of an unsigned number already checked
@@ -216,8 +212,8 @@ bool parse_time(std::string_view s, Date::Civil& c) {
   int hour = parts[0];
   if (!rest.empty()) {
     if (hour < 1 || hour > 12) return false;
-    if (iequals(rest, "AM")) hour = hour == 12 ? 0 : hour;
-    else if (iequals(rest, "PM")) hour = hour == 12 ? 12 : hour + 12;
+    if (ascii::equals_nocase(rest, "AM")) hour = hour == 12 ? 0 : hour;
+    else if (ascii::equals_nocase(rest, "PM")) hour = hour == 12 ? 12 : hour + 12;
     else return false;
   }
   c.hour = hour;
@@ -380,8 +376,8 @@ Result<bool> Variant::to_bool() const {
   const Variant& v = deref();
   if (auto* t = v.text_if()) {
     auto s = trim(*t);
-    if (iequals(s, "True")) return true;
-    if (iequals(s, "False")) return false;
+    if (ascii::equals_nocase(s, "True")) return true;
+    if (ascii::equals_nocase(s, "False")) return false;
   }
   auto d = scalar_to_r8(v);
   if (!d) return Result<bool>::fail(d.hr());
@@ -495,14 +491,24 @@ bool operator==(const Variant& a, const Variant& b) {
 
 // ---- SafeArray -------------------------------------------------------------------------
 
-Result<SafeArray> SafeArray::create(VarType element, std::vector<ArrayBound> bounds) {
-  if (bounds.empty() || bounds.size() > 2) return Result<SafeArray>::fail(E_INVALIDARG);
+namespace {
+// The element count of one- or two-dimensional bounds.
+Result<std::size_t> element_count(const std::vector<ArrayBound>& bounds) {
+  if (bounds.empty() || bounds.size() > 2) return Result<std::size_t>::fail(E_INVALIDARG);
   std::size_t n = 1;
   for (const auto& b : bounds) {
     if (b.count > 0 && n > std::numeric_limits<std::uint32_t>::max() / b.count)
-      return Result<SafeArray>::fail(E_OUTOFMEMORY);
+      return Result<std::size_t>::fail(E_OUTOFMEMORY);
     n *= b.count;
   }
+  return n;
+}
+}  // namespace
+
+Result<SafeArray> SafeArray::create(VarType element, std::vector<ArrayBound> bounds) {
+  const auto count = element_count(bounds);
+  if (!count) return Result<SafeArray>::fail(count.hr());
+  const std::size_t n = *count;
   Storage data;
   switch (element) {
     case VarType::UI1: data = std::vector<std::uint8_t>(n); break;
@@ -524,6 +530,13 @@ SafeArray SafeArray::vector(VarType element, std::uint32_t count, std::int32_t l
 SafeArray SafeArray::bytes(std::span<const std::uint8_t> data) {
   return SafeArray(VarType::UI1, {ArrayBound{0, static_cast<std::uint32_t>(data.size())}},
                    std::vector<std::uint8_t>(data.begin(), data.end()));
+}
+
+Result<SafeArray> SafeArray::variants(std::vector<ArrayBound> bounds, std::vector<Variant> elements) {
+  const auto count = element_count(bounds);
+  if (!count) return Result<SafeArray>::fail(count.hr());
+  if (*count != elements.size()) return Result<SafeArray>::fail(E_INVALIDARG);
+  return SafeArray(VarType::Variant, std::move(bounds), std::move(elements));
 }
 
 std::size_t SafeArray::size() const {

@@ -1,15 +1,25 @@
 #include "com/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <random>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "com/errorinfo.h"
+#include "com/testing/child_process.h"
 #include "registry_fixture.h"
 
 namespace {
@@ -25,6 +35,23 @@ std::string slurp(const fs::path& p) {
 void spit(const fs::path& p, std::string_view bytes) {
   std::ofstream out(p, std::ios::binary);
   out << bytes;
+}
+
+using com::testing::in_child;
+
+std::set<std::string> entries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A registry file with keys nested levels deep: root\k\k\...
+std::string nested_registry(int levels) {
+  std::string text = "{\"format\": \"qor-registry-1\", \"root\": ";
+  for (int i = 0; i < levels; ++i) text += "{\"keys\": {\"k\": ";
+  text += "{}";
+  for (int i = 0; i < levels; ++i) text += "}}";
+  return text + "}";
 }
 
 class registry_test : public com::test::RegistryFixture {};
@@ -210,6 +237,194 @@ TEST_F(registry_test, concurrent_writers_in_several_processes_lose_nothing) {
   EXPECT_EQ(fs::directory_iterator(dir()) == fs::directory_iterator(), false);
   for (const auto& entry : fs::directory_iterator(dir()))
     EXPECT_EQ(entry.path().string().find(".json."), std::string::npos) << "temporary file left: " << entry.path();
+}
+
+}  // namespace
+
+namespace {
+
+// A hostile file cannot exhaust the reader's stack; the bound holds for the writer too, so
+// that it never writes a file the reader refuses.
+TEST_F(registry_test, keys_nested_beyond_the_bound_are_an_error_not_a_crash) {
+  spit(registry_file(), nested_registry(512));
+  auto deepest = com::registry::read();
+  ASSERT_TRUE(deepest.ok());
+  std::string path = "k";
+  for (int i = 1; i < 512; ++i) path += "\\k";
+  EXPECT_NE(deepest->open(path), nullptr);
+
+  for (int levels : {513, 100000}) {
+    SCOPED_TRACE(levels);
+    const auto text = nested_registry(levels);
+    spit(registry_file(), text);
+    EXPECT_EQ(com::registry::read().hr(), com::REGDB_E_READREGDB);
+    auto info = com::take_error_info();
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->description.find("nested deeper than 512 levels"), std::string::npos) << info->description;
+    EXPECT_LT(info->description.size(), 1000u);
+    EXPECT_EQ(slurp(registry_file()), text);
+  }
+
+  fs::remove(registry_file());
+  EXPECT_EQ(com::registry::update([&](Key& root) {
+              root.create(path + "\\k");
+              return com::S_OK;
+            }),
+            com::REGDB_E_WRITEREGDB);
+  EXPECT_FALSE(fs::exists(registry_file()));
+}
+
+// A FIFO under the registry's names must be refused at once, never waited on.
+TEST_F(registry_test, a_fifo_as_registry_or_lock_file_is_refused_without_blocking) {
+  for (const char* name : {"classes.json", "classes.lock"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir());
+    fs::create_directories(dir());
+    ASSERT_EQ(mkfifo((dir() / name).c_str(), 0600), 0);
+    EXPECT_EQ(in_child([&] {
+                if (com::registry::read().ok()) return 1;
+                auto info = com::take_error_info();
+                if (!info || info->description.find("not a regular file") == std::string::npos) return 2;
+                if (com::registry::update([](Key&) { return com::S_OK; }) == com::S_OK) return 3;
+                return 0;
+              }),
+              0);
+    EXPECT_EQ(fs::status(dir() / name).type(), fs::file_type::fifo);
+  }
+}
+
+// A registry installed by someone else (here: made read-only, and read by an unprivileged
+// user when the test runs as root, for whom permission bits do not count) can be read but
+// not changed, with or without its lock file.
+TEST_F(registry_test, a_registry_readable_but_not_writable_can_be_read) {
+  for (bool with_lock : {true, false}) {
+    SCOPED_TRACE(with_lock ? "with its lock file" : "without a lock file");
+    fs::permissions(dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::remove_all(dir());
+    fs::create_directories(dir());
+    ASSERT_EQ(com::registry::update([](Key& root) {
+                root.create("CLSID\\{X}").set("", "installed");
+                return com::S_OK;
+              }),
+              com::S_OK);
+    if (!with_lock) fs::remove(dir() / "classes.lock");
+    const auto before = entries(dir());
+    const auto bytes = slurp(registry_file());
+    for (const auto& name : before) fs::permissions(dir() / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+
+    using com::testing::kNoAccess;
+    int code = in_child([&] {
+      if (!com::testing::drop_privileges()) return com::testing::kCannotDrop;
+      if (access(registry_file().c_str(), R_OK) != 0) return kNoAccess;  // a folder above is closed to that user
+      auto root = com::registry::read();
+      if (!root.ok() || !root->open("clsid\\{x}") || root->open("CLSID\\{X}")->text() != "installed") return 1;
+      if (com::registry::update([](Key& r) {
+            r.create("Mine");
+            return com::S_OK;
+          }) != com::REGDB_E_WRITEREGDB)
+        return 2;
+      return 0;
+    });
+    fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add);
+    if (code == kNoAccess) GTEST_SKIP() << "the unprivileged user cannot reach " << dir();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(entries(dir()), before);
+    EXPECT_EQ(slurp(registry_file()), bytes);
+  }
+}
+
+// A registry file that is a symbolic link stays one: the write goes to the link's target,
+// also when the target does not exist yet.
+TEST_F(registry_test, a_registry_file_that_is_a_link_is_written_through) {
+  for (bool target_exists : {true, false}) {
+    SCOPED_TRACE(target_exists ? "existing target" : "dangling link");
+    fs::remove_all(dir());
+    fs::create_directories(dir() / "shared");
+    const auto target = dir() / "shared" / "system.json";
+    if (target_exists) spit(target, "{\"format\": \"qor-registry-1\", \"root\": {\"keys\": {\"Old\": {}}}}");
+    fs::create_symlink("shared/system.json", registry_file());
+    ASSERT_EQ(com::registry::update([](Key& root) {
+                root.create("New");
+                return com::S_OK;
+              }),
+              com::S_OK);
+    EXPECT_TRUE(fs::is_symlink(registry_file()));
+    EXPECT_NE(slurp(target).find("\"New\""), std::string::npos);
+    EXPECT_EQ(slurp(target).find("\"Old\"") != std::string::npos, target_exists);
+    auto root = com::registry::read();
+    ASSERT_TRUE(root.ok());
+    EXPECT_NE(root->open("New"), nullptr);
+    EXPECT_EQ(entries(dir() / "shared"), std::set<std::string>{"system.json"});
+  }
+}
+
+// Writers killed at random moments leave temporaries behind; the next write removes them
+// and the registry holds every write that completed.
+TEST_F(registry_test, the_next_write_removes_temporaries_of_writers_killed_during_a_write) {
+  ASSERT_EQ(com::registry::update([&](Key& root) {
+              root.create("Before").set("", "kept");
+              return com::S_OK;
+            }),
+            com::S_OK);
+  const std::set<std::string> kept{"classes.json", "classes.lock"};
+  std::mt19937 rng(12345);
+  bool orphaned = false;
+  // Each kill is checked at once: the next writer, the next child, removes what it left.
+  for (int kill_no = 0; kill_no < 100 && !orphaned; ++kill_no) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (std::uint32_t n = 0;; ++n)
+        (void)com::registry::update([&](Key& root) {
+          root.create("Writer").set("n", n);
+          return com::S_OK;
+        });
+    }
+    // A small registry spends most of each write in fsync, with the temporary in place.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 50));
+    kill(pid, SIGKILL);
+    ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+    orphaned = entries(dir()) != kept;
+  }
+  ASSERT_TRUE(orphaned) << "no kill landed during a write";
+
+  ASSERT_EQ(com::registry::update([](Key& root) {
+              root.create("After");
+              return com::S_OK;
+            }),
+            com::S_OK);
+  EXPECT_EQ(entries(dir()), kept);
+  auto root = com::registry::read();
+  ASSERT_TRUE(root.ok());
+  EXPECT_NE(root->open("After"), nullptr);
+  EXPECT_EQ(root->open("Before")->text(), "kept");
+}
+
+// Only the registry's own temporaries of writers that are gone are removed: a temporary
+// still held open by its writer and every other file stay.
+TEST_F(registry_test, the_cleanup_of_temporaries_touches_nothing_else) {
+  const char* kept[] = {"classes.json.backup", "classes.json.tmp.abc12", "classes.json.tmp.abc1234",
+                        "classes.json.tmp.ab-123", "other.json.tmp.abc123", "classes.json.abc123"};
+  for (const char* name : kept) spit(dir() / name, "keep");
+  fs::create_directory(dir() / "classes.json.tmp.dir123");
+  spit(dir() / "classes.json.tmp.dead12", "orphan");
+  spit(dir() / "classes.json.tmp.live12", "in use");
+  int live = open((dir() / "classes.json.tmp.live12").c_str(), O_RDONLY);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+  ASSERT_EQ(com::registry::update([](Key& root) {
+              root.create("X");
+              return com::S_OK;
+            }),
+            com::S_OK);
+  close(live);
+  auto left = entries(dir());
+  EXPECT_FALSE(left.contains("classes.json.tmp.dead12"));
+  EXPECT_TRUE(left.contains("classes.json.tmp.live12"));
+  EXPECT_TRUE(left.contains("classes.json.tmp.dir123"));
+  for (const char* name : kept) EXPECT_TRUE(left.contains(name)) << name;
 }
 
 }  // namespace

@@ -205,3 +205,14 @@ TEST(safearray_test, element_types_and_bad_shapes) {
 }
 
 }  // namespace
+
+TEST(variant_test, safearray_of_variants_takes_its_elements_over) {
+  std::vector<com::Variant> cells{com::Variant("Time"), com::Variant(1.0), com::Variant("Chan1"), com::Variant()};
+  auto table = com::SafeArray::variants({{0, 2}, {0, 2}}, std::move(cells));
+  ASSERT_TRUE(table);
+  EXPECT_EQ(*table->get({1, 0}), com::Variant(1.0));
+  EXPECT_EQ(*table->get({0, 1}), com::Variant("Chan1"));
+  EXPECT_EQ(table->element_type(), com::VarType::Variant);
+  EXPECT_EQ(com::SafeArray::variants({{0, 3}}, std::vector<com::Variant>(2)).hr(), com::E_INVALIDARG);
+  EXPECT_EQ(com::SafeArray::variants({}, {}).hr(), com::E_INVALIDARG);
+}

@@ -223,7 +223,7 @@ Bus::Bus(const BusConfig& config, const std::string& trace_path) : impl_(std::ma
 
 Bus::~Bus() = default;
 
-bool Bus::trace_ok() const { return !impl_->trace || impl_->trace->is_open(); }
+std::string Bus::trace_error() const { return impl_->trace ? impl_->trace->error() : std::string(); }
 
 Status Bus::find(const char* name, int& ud) {
   ud = -1;

@@ -107,7 +107,7 @@ std::optional<BusDevice::Clock::time_point> BusDevice::reply_due() const {
 }
 
 void BusDevice::start_reply() {
-  reply_ = instrument_.take_output();
+  instrument_.take_output(reply_);  // the old reply's memory serves the next large one
   sent_ = 0;
   if (garble_next_) garble(reply_);
   if (truncate_next_) truncate(reply_);

@@ -7,11 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
 #include <set>
-#include <iterator>
 #include <utility>
+
+#include "user_file.h"
 
 namespace gpibsim {
 namespace {
@@ -36,6 +36,12 @@ constexpr std::array<std::pair<std::string_view, FaultKind>, 7> kFaultKinds{{
 constexpr std::array<std::string_view, 3> kModes{"OSC", "EYE", "TDR"};
 constexpr int kMaxBoard = 15;  // board descriptors are the board indexes below 16
 constexpr int kMaxDelayMs = 3'600'000;
+// The configuration nests six levels (boards, devices, faults); anything deeper is not a
+// configuration, and refusing it while parsing keeps hostile nesting from exhausting the
+// stack of whatever walks the document later (messages print values).
+constexpr int kMaxDepth = 16;
+// Far above any bus a person writes; it keeps a huge file from being read into memory.
+constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
 
 [[noreturn]] void fail(const std::string& path, std::string_view what) {
   throw ConfigError{fmt::format("{}: {}", path, what)};
@@ -131,7 +137,7 @@ void read_channels(const ObjectReader& reader, std::vector<int>& channels) {
     const json& item = (*list)[i];
     std::string path = fmt::format("{}[{}]", reader.at("channels"), i);
     if (!item.is_number_integer() || item.get<std::int64_t>() < 1 || item.get<std::int64_t>() > 4)
-      fail(path, fmt::format("{} is not a channel 1 to 4", item.dump()));
+      fail(path, fmt::format("{} is not a channel 1 to 4", item.is_number() ? item.dump() : item.type_name()));
     int channel = item.get<int>();
     if (std::find(channels.begin(), channels.end(), channel) != channels.end())
       fail(path, fmt::format("channel {} is listed twice", channel));
@@ -238,10 +244,18 @@ BusConfig default_config() {
 
 ConfigResult parse_config(std::string_view json_text) {
   ConfigResult result;
+  const auto bounded = [](int depth, json::parse_event_t event, json&) {
+    if (depth >= kMaxDepth && (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start))
+      throw ConfigError{fmt::format("malformed JSON: objects and arrays nested deeper than {} levels", kMaxDepth)};
+    return true;
+  };
   try {
-    result.config = read_bus(json::parse(json_text));
+    result.config = read_bus(json::parse(json_text, bounded));
   } catch (const json::parse_error& e) {
     result.error = fmt::format("malformed JSON at byte {}: {}", e.byte, e.what());
+  } catch (const json::exception& e) {
+    // A number too large for a double ("1e999999999") is the one other failure of parsing.
+    result.error = fmt::format("malformed JSON: {}", e.what());
   } catch (const ConfigError& e) {
     result.error = e.text;
   }
@@ -249,14 +263,13 @@ ConfigResult parse_config(std::string_view json_text) {
 }
 
 ConfigResult load_config(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    ConfigResult result;
-    result.error = fmt::format("{}: cannot read the file", path);
+  ConfigResult result;
+  std::string text;
+  if (std::string why = read_user_file(path, kMaxFileSize, text); !why.empty()) {
+    result.error = fmt::format("{}: cannot read the file: {}", path, why);
     return result;
   }
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  ConfigResult result = parse_config(text);
+  result = parse_config(text);
   if (!result.ok()) result.error = fmt::format("{}: {}", path, result.error);
   return result;
 }

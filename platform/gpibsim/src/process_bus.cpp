@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <string>
 
 namespace gpibsim {
 namespace {
@@ -24,27 +25,28 @@ ProcessState& state() {
   return instance;
 }
 
-void build_from_environment(ProcessState& s) {
-  s.built = true;
-  s.bus.reset();
-  s.error.clear();
-  ConfigResult config = config_from_environment();
-  if (!config.ok()) {
-    s.error = fmt::format("QOR_GPIBSIM_CONFIG: {}", config.error);
-  } else {
+// Any failure, also one nobody foresaw, leaves a reason behind: a bus that is missing
+// without one would fail every call with EDVR and nothing to say why.
+std::string bus_from_environment(std::shared_ptr<Bus>& bus) {
+  try {
+    ConfigResult config = config_from_environment();
+    if (!config.ok()) return fmt::format("QOR_GPIBSIM_CONFIG: {}", config.error);
     const char* trace = std::getenv("QOR_GPIBSIM_TRACE");
-    try {
-      auto bus = std::make_shared<Bus>(config.config, trace ? trace : "");
-      if (bus->trace_ok())
-        s.bus = std::move(bus);
-      else
-        s.error = fmt::format("QOR_GPIBSIM_TRACE: cannot open \"{}\" for appending", trace);
-    } catch (const std::exception& e) {
-      s.error = fmt::format("QOR_GPIBSIM_CONFIG: {}", e.what());
-    }
+    auto built = std::make_shared<Bus>(config.config, trace ? trace : "");
+    if (std::string error = built->trace_error(); !error.empty()) return fmt::format("QOR_GPIBSIM_TRACE: {}", error);
+    bus = std::move(built);
+    return {};
+  } catch (const std::exception& e) {
+    return fmt::format("the simulated bus cannot be built: {}", e.what());
+  } catch (...) {
+    return "the simulated bus cannot be built";
   }
-  // The NI calls have no way to carry this text; say it once where a user will see it.
-  if (!s.error.empty()) fmt::print(stderr, "gpibsim: {}\n", s.error);
+}
+
+void build_from_environment(ProcessState& s) {
+  s.bus.reset();
+  s.error = bus_from_environment(s.bus);
+  s.built = true;
 }
 
 }  // namespace
@@ -52,7 +54,12 @@ void build_from_environment(ProcessState& s) {
 std::shared_ptr<Bus> process_bus() {
   ProcessState& s = state();
   std::lock_guard lock(s.mutex);
-  if (!s.built) build_from_environment(s);
+  if (!s.built) {
+    build_from_environment(s);
+    // The NI calls have no way to carry this text; say it once where a user will see it.
+    // A reload reports to its caller instead.
+    if (!s.error.empty()) fmt::print(stderr, "gpibsim: {}\n", s.error);
+  }
   return s.bus;
 }
 

@@ -1,6 +1,15 @@
 #include "trace_writer.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "user_file.h"
 
 namespace gpibsim {
 
@@ -19,10 +28,14 @@ std::string latin1_to_utf8(std::string_view bytes) {
   return text;
 }
 
-TraceWriter::TraceWriter(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {}
+TraceWriter::TraceWriter(const std::string& path) : path_(path) {
+  UserFile file = open_for_appending(path);
+  fd_ = file.fd;
+  if (fd_ < 0) error_ = fmt::format("cannot open \"{}\" for appending: {}", path, file.error);
+}
 
 TraceWriter::~TraceWriter() {
-  if (file_) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void TraceWriter::record(std::string_view device, Direction direction, std::string_view data) {
@@ -31,10 +44,23 @@ void TraceWriter::record(std::string_view device, Direction direction, std::stri
                       {"data", latin1_to_utf8(data)}};
   std::string text = line.dump() + "\n";
   std::lock_guard lock(mutex_);
-  if (!file_) return;
-  // One write and a flush per line: readers (and other processes appending) see whole lines.
-  std::fwrite(text.data(), 1, text.size(), file_);
-  std::fflush(file_);
+  if (fd_ < 0) return;
+  // One write() per line on a descriptor opened for appending: each line lands whole at the
+  // end of the file, also between the lines of other processes appending to it. A short
+  // write (the disk filled up) is followed up only to learn why.
+  std::string_view rest = text;
+  errno = 0;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(fd_, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (rest.empty()) return;
+  const char* reason = errno != 0 ? std::strerror(errno) : "nothing was written";
+  fmt::print(stderr, "gpibsim: writing the trace \"{}\" failed ({}); the trace ends here.\n", path_, reason);
+  ::close(fd_);
+  fd_ = -1;
 }
 
 }  // namespace gpibsim

@@ -2,7 +2,6 @@
 // assert the exact command sequence a client produced.
 #pragma once
 
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -13,19 +12,23 @@ class TraceWriter {
  public:
   enum class Direction { in, out };
 
-  // Opens `path` for appending; check is_open().
+  // Opens `path` (a regular file, never a link) for appending; check error().
   explicit TraceWriter(const std::string& path);
   ~TraceWriter();
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
 
-  bool is_open() const { return file_ != nullptr; }
+  // Why the file could not be opened, naming it; empty when it is open.
+  const std::string& error() const { return error_; }
   // `device` as "GPIB0::7" (or "GPIB0::7::96"); `data` the message without its terminator.
+  // The first failed write is reported on stderr, and the trace ends there.
   void record(std::string_view device, Direction direction, std::string_view data);
 
  private:
   std::mutex mutex_;
-  std::FILE* file_ = nullptr;
+  std::string path_;
+  int fd_ = -1;
+  std::string error_;
 };
 
 // Bytes as the code points U+0000 to U+00FF, so that any message is valid UTF-8 JSON text.

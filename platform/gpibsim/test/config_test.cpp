@@ -72,9 +72,9 @@ TEST(config_test, mistakes_are_named) {
       {R"({"boards": [{"board": -1, "pad": 0}]})", "boards[0].board: -1 is out of range"},
       {device(R"(, "sad": 95)"), "devices[0].sad: 95 is out of range 96 to 126"},
       {device(R"(, "points": 0)"), "devices[0].points: 0 is out of range"},
-      {device(R"(, "points": 16777217)"), "devices[0].points: 16777217 is out of range"},
+      {device(R"(, "points": 33554433)"), "devices[0].points: 33554433 is out of range"},
       {device(R"(, "points": 15)"), "devices[0].points: 15 is out of range"},
-      {device(R"(, "points": 4194305)"), "devices[0].points: 4194305 is out of range"},
+      {device(R"(, "points": 4294967296)"), "devices[0].points: 4294967296 is out of range"},
       {device(R"(, "mode": "XY")"), R"(devices[0].mode: "XY" is not OSC, EYE or TDR)"},
       {device(R"(, "channels": [1, 5])"), "devices[0].channels[1]: 5 is not a channel 1 to 4"},
       {device(R"(, "channels": [2, 2])"), "channels[1]: channel 2 is listed twice"},
@@ -100,6 +100,10 @@ TEST(config_test, mistakes_are_named) {
       {R"([1, 2])", "configuration: expected an object"},
       {R"({"boards": [{"board": 0, "pad": 0,}]})", "malformed JSON at byte"},
       {"", "malformed JSON at byte"},
+      // Failures of parsing itself come back as errors too, never as exceptions.
+      {device(R"(, "seed": 1e999999999)"), "number overflow parsing '1e999999999'"},
+      {std::string(100'000, '[') + std::string(100'000, ']'), "nested deeper than 16 levels"},
+      {device(R"(, "channels": [)" + std::string(100'000, '[') + std::string(100'000, ']') + "]"), "nested deeper than"},
   };
   for (const Case& c : cases) {
     ConfigResult result = parse_config(c.json);

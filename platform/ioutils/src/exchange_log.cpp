@@ -70,8 +70,13 @@ com::Result<std::unique_ptr<ExchangeLog>> ExchangeLog::open(std::string_view ins
   const auto dir = folder();
   std::error_code ec;
   if (!std::filesystem::exists(dir, ec)) {
-    std::filesystem::create_directories(dir, ec);
-    if (!ec) std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+    // The cause is reported from the step that failed: opening the file in a folder that
+    // could not be made would only say that the folder is missing.
+    if (!std::filesystem::create_directories(dir, ec) && ec) {
+      if (why) *why = fmt::format("Could not create the log folder {}: {}.", dir.string(), ec.message());
+      return R::fail(com::IO_E_FAILED);
+    }
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
   }
   auto path = dir / file_name(instance_name);
   // O_NOFOLLOW: a link planted under the log's name must not redirect the writes.

@@ -81,7 +81,10 @@ com::HRESULT FieldList::get_Value(com::Variant* value) {
   }
   const com::SafeArray* array = nullptr;
   if (auto hr = block_array(&array); com::failed(hr)) return hr;
-  *value = com::Variant(*array);
+  // The caller takes the array over (a waveform's is megabytes): it moves out and is built
+  // again only if asked for again.
+  *value = com::Variant(std::move(*array_));
+  array_.reset();
   return com::S_OK;
 }
 

@@ -1,5 +1,8 @@
 #include "ioutils/fields.h"
 
+#include <charconv>
+#include <limits>
+
 namespace ioutils {
 namespace {
 
@@ -59,6 +62,41 @@ std::vector<std::string> split_fields(std::string_view reply) {
     ++pos;  // the comma
   }
   return fields;
+}
+
+namespace {
+std::string_view first_part(std::string_view reply, std::string_view separators) {
+  const auto first = reply.find_first_not_of(separators);
+  if (first == std::string_view::npos) return {};
+  reply.remove_prefix(first);
+  return reply.substr(0, reply.find_first_of(separators));
+}
+}  // namespace
+
+std::string_view first_line(std::string_view reply) { return first_part(reply, "\r\n"); }
+
+std::string_view first_token(std::string_view reply) { return first_part(reply, " \r\n"); }
+
+std::optional<double> leading_number(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n\f\v");
+  if (first == std::string_view::npos) return std::nullopt;
+  text.remove_prefix(first);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (end == text.data()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // strtod's answer: zero for a tiny number, an infinity for a huge one.
+    const std::string_view matched(text.data(), static_cast<std::size_t>(end - text.data()));
+    const auto e = matched.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < matched.size() && matched[e + 1] == '-';
+    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  }
+  return negative ? -value : value;
 }
 
 }  // namespace ioutils

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include <fmt/format.h>
 
+#include "com/ascii.h"
 #include "com/errorinfo.h"
 #include "com/module.h"
+#include "com/quoted_text.h"
 #include "io/io_ids.h"
 #include "report.h"
 
@@ -15,13 +16,6 @@ namespace ioutils {
 namespace {
 
 com::HRESULT fail(com::HRESULT hr, std::string text) { return report(hr, std::move(text), io::IID_QorIOManager); }
-
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-         });
-}
 
 com::Result<com::Ptr<io::IIO>> create_registered(std::string_view prog_id) { return com::create<io::IIO>(prog_id); }
 
@@ -42,7 +36,7 @@ IOManager::IOManager(std::vector<IORoute> routes, Factory factory)
 
 const IORoute* IOManager::route_for(std::string_view connection_name) const {
   for (const auto& route : routes_)
-    if (starts_with_nocase(connection_name, route.prefix)) return &route;
+    if (com::ascii::starts_with_nocase(connection_name, route.prefix)) return &route;
   return nullptr;
 }
 
@@ -51,7 +45,7 @@ com::HRESULT IOManager::CreateIO(const std::string& connection_name, com::Ptr<io
   const IORoute* route = route_for(connection_name);
   if (!route)
     return fail(com::IO_E_FAILED,
-                fmt::format("The connection name \"{}\" names no known I/O interface.", connection_name));
+                fmt::format("The connection name {} names no known I/O interface.", com::QuotedText(connection_name)));
   com::clear_error_info();
   auto component = factory_(route->prog_id);
   if (!component) {

@@ -1,6 +1,7 @@
 #include "ioutils/read_object.h"
 
 #include <string>
+#include <utility>
 
 #include "report.h"
 
@@ -25,6 +26,10 @@ com::HRESULT ReadObject::SetData(const std::uint8_t* data, std::int32_t count) {
   if (!data && count > 0) return com::E_POINTER;
   reply_ = std::make_shared<const Bytes>(data, data + count);
   return com::S_OK;
+}
+
+void ReadObject::adopt(std::shared_ptr<const Bytes> reply) {
+  if (reply) reply_ = std::move(reply);
 }
 
 }  // namespace ioutils

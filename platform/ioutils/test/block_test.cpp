@@ -21,6 +21,17 @@ TEST(block_test, parses_header_and_data_and_leaves_what_follows) {
   EXPECT_EQ(block->size(), 14u);
 }
 
+TEST(block_test, header_is_read_from_the_start_of_a_reply_before_its_data_arrived) {
+  auto header = ioutils::parse_block_header(bytes("#9999999999AB"));
+  ASSERT_TRUE(header.ok());
+  EXPECT_EQ(header->header_len, ioutils::kLongestBlockHeader);
+  EXPECT_EQ(header->length, 999999999u);
+  EXPECT_EQ(header->size(), 999999999u + 11u);
+  std::string why;
+  EXPECT_EQ(ioutils::parse_block_header(bytes("#41"), &why).hr(), com::IO_E_FAILED);
+  EXPECT_NE(why.find("cut short"), std::string::npos);
+}
+
 TEST(block_test, rejects_malformed_headers_with_a_description) {
   struct Case {
     const char* reply;

@@ -178,3 +178,15 @@ TEST(field_list_test, null_out_pointers_fail) {
   EXPECT_EQ(list->get_Count(nullptr), com::E_POINTER);
   EXPECT_EQ(list->get_Field(0, nullptr), com::E_POINTER);
 }
+
+TEST(field_list_test, word_block_value_handed_over_is_built_again_when_asked_again) {
+  auto list = fields_of(block_of(std::string("\x00\x0a\xff\xfe", 4)) + "\n", 7);
+  const Variant first = value_of(*list);
+  const Variant second = value_of(*list);
+  ASSERT_NE(first.array_if(), nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first.array_if()->span<std::int16_t>()[1], -2);
+  Variant field;
+  ASSERT_EQ(list->get_Field(0, &field), com::S_OK);
+  EXPECT_EQ(field, Variant(std::int16_t{10}));
+}

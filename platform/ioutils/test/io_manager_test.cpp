@@ -41,6 +41,12 @@ TEST_F(io_manager_fixture, unknown_interface_fails_with_a_description) {
             "The connection name \"TCPIP0::10.0.0.2::INSTR\" names no known I/O interface.");
   EXPECT_FALSE(io);
   EXPECT_TRUE(created.empty());
+
+  // A name that a user typed reaches the terminal escaped and shortened.
+  const std::string hostile = "\x1B[2J" + std::string(100, 'X');
+  EXPECT_EQ(manager->CreateIO(hostile, &io), com::IO_E_FAILED);
+  EXPECT_EQ(com::take_error_info()->description,
+            "The connection name \"\\x1B[2J" + std::string(57, 'X') + "\"... names no known I/O interface.");
 }
 
 TEST_F(io_manager_fixture, failed_connect_hands_out_nothing) {

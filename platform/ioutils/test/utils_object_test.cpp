@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "com/errorinfo.h"
+#include "com/testing/child_process.h"
 #include "ioutils/exchange_log.h"
 #include "ioutils/testing/scripted_io.h"
 
@@ -127,6 +129,31 @@ TEST(exchange_log_test, a_log_path_that_is_no_regular_file_fails_at_once) {
   }
   std::filesystem::remove_all(home);
   ::unsetenv("XDG_DATA_HOME");
+}
+
+// A log folder that cannot be made is reported with its own cause, not with the missing
+// folder that the open of the file would see next.
+TEST(exchange_log_test, a_log_folder_that_cannot_be_made_is_reported_with_its_cause) {
+  const auto home = std::filesystem::temp_directory_path() / ("ioutils-perm-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(home);
+  std::filesystem::permissions(home, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                         std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+  std::string why;
+  const int code = com::testing::in_child([&] {
+    if (!com::testing::drop_privileges()) return com::testing::kCannotDrop;
+    if (::access(home.c_str(), X_OK) != 0) return com::testing::kNoAccess;
+    auto log = ioutils::ExchangeLog::open("scope", &why);
+    const auto expected = "Could not create the log folder " + (home / "qor" / "logs").string() + ": Permission denied.";
+    if (log.hr() == com::IO_E_FAILED && why == expected) return 0;
+    std::cerr << "got: " << why << "\nexpected: " << expected << "\n";
+    return 1;
+  });
+  std::filesystem::permissions(home, std::filesystem::perms::owner_all);
+  std::filesystem::remove_all(home);
+  ::unsetenv("XDG_DATA_HOME");
+  if (code == com::testing::kNoAccess) GTEST_SKIP() << "the unprivileged user cannot reach " << home;
+  EXPECT_EQ(code, 0);
 }
 
 TEST(exchange_log_test, names_in_notes_cannot_forge_lines) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "com/ascii.h"
+
 namespace gpib {
 namespace {
 
@@ -14,14 +16,7 @@ constexpr std::string_view kPrefix = "GPIB";
 constexpr std::size_t kMaxDigits = 9;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool starts_with_prefix(std::string_view text) {
-  if (text.size() < kPrefix.size()) return false;
-  for (std::size_t i = 0; i < kPrefix.size(); ++i)
-    if (upper(text[i]) != kPrefix[i]) return false;
-  return true;
-}
+bool starts_with_prefix(std::string_view text) { return com::ascii::starts_with_nocase(text, kPrefix); }
 
 // The value of the digits in [start, end); an empty run counts 0.
 std::optional<int> run_value(std::string_view text, std::size_t start, std::size_t end) {

@@ -1,10 +1,12 @@
 #include "gpib_session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <tuple>
 #include <utility>
 
 #include "connect_string.h"
+#include "ioutils/block.h"
 #include "status_rule.h"
 #include "timeout_steps.h"
 
@@ -170,22 +172,48 @@ Outcome GpibSession::read(std::span<std::uint8_t> into, std::size_t* count, Libr
   return check_status(status);
 }
 
-Outcome GpibSession::read_reply(std::size_t chunk, std::vector<std::uint8_t>* reply, std::size_t limit) {
-  reply->clear();
+std::shared_ptr<GpibSession::Bytes> GpibSession::reply_buffer() {
+  if (reply_ && reply_.use_count() == 1) {
+    // The read objects that held the last reply are gone; the fence orders their last
+    // reads of it (before they let go) before the writes of this read.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    reply_->clear();
+  } else {
+    reply_ = std::make_shared<Bytes>();
+  }
+  return reply_;
+}
+
+bool GpibSession::reserve_for_block(Bytes& reply, std::size_t chunk) const {
+  const auto header = ioutils::parse_block_header(reply);
+  if (!header) return reply.size() >= ioutils::kLongestBlockHeader;
+  // The announced size is trusted no further than the limit. The room also takes a line
+  // end after the data and the whole request of the last chunk.
+  reply.reserve(std::min(header->size() + 2 + chunk, reply_limit_));
+  return true;
+}
+
+GpibSession::Reply GpibSession::read_reply(std::size_t chunk) {
+  std::shared_ptr<Bytes> buffer = reply_buffer();
+  Bytes& reply = *buffer;
+  bool sized = false;
   for (;;) {
-    if (reply->size() >= limit)
-      return Outcome::fail(com::IO_E_FAILED, "Reply exceeds the longest one accepted (256 MiB).");
-    const std::size_t want = std::min(chunk, limit - reply->size());
-    const std::size_t before = reply->size();
-    // resize grows the capacity geometrically, so the whole read stays linear.
-    reply->resize(before + want);
+    if (reply.size() >= reply_limit_) {
+      reply_.reset();  // a reply this long is not kept for the next one
+      return {Outcome::fail(com::IO_E_FAILED, "Reply exceeds the longest one accepted (256 MiB)."), std::move(buffer),
+              false};
+    }
+    const std::size_t want = std::min(chunk, reply_limit_ - reply.size());
+    const std::size_t before = reply.size();
+    reply.resize(before + want);
     std::size_t got = 0;
     LibraryStatus status;
-    Outcome outcome = read(std::span(reply->data() + before, want), &got, &status);
-    reply->resize(before + got);
+    Outcome outcome = read(std::span(reply.data() + before, want), &got, &status);
+    reply.resize(before + got);
+    if (!sized) sized = reserve_for_block(reply, chunk);
     // END closes the reply even when it filled the chunk: reading on would only wait
     // for the timeout.
-    if (!outcome.ok() || got != want || (status.sta & kStaEnd)) return outcome;
+    if (!outcome.ok() || got != want || (status.sta & kStaEnd)) return {std::move(outcome), std::move(buffer)};
   }
 }
 

@@ -68,10 +68,24 @@ class GpibSession {
   // Reads at most into.size() bytes; *count receives how many arrived, *seen (when given)
   // the status of the read.
   Outcome read(std::span<std::uint8_t> into, std::size_t* count, LibraryStatus* seen = nullptr);
-  // One whole reply in chunks of chunk bytes, until END, a short chunk or an error; the
-  // bytes that arrived are kept in *reply even when the read fails. A reply that reaches
-  // limit bytes fails there.
-  Outcome read_reply(std::size_t chunk, std::vector<std::uint8_t>* reply, std::size_t limit = kMaxReplyBytes);
+  using Bytes = std::vector<std::uint8_t>;
+  struct Reply {
+    Outcome outcome;
+    // What arrived, also when the read failed.
+    std::shared_ptr<const Bytes> bytes;
+    // False when the reply reached the limit without ending: it is not the whole answer.
+    bool whole = true;
+  };
+  // One whole reply in chunks of chunk bytes, until END, a short chunk or an error. A
+  // reply that reaches the limit without ending fails there.
+  //
+  // The bytes stay in the session's reply buffer, which is read into again once nobody
+  // holds the previous reply any more: a long reply costs no fresh memory each time. A
+  // reply that starts with a definite-length block header gets its room once, when the
+  // header has arrived, so that a long block is never moved while it grows.
+  Reply read_reply(std::size_t chunk);
+  // The longest reply read_reply accepts: kMaxReplyBytes, smaller in tests.
+  void set_reply_limit(std::size_t bytes) { reply_limit_ = bytes; }
   Outcome clear_device();
   Outcome serial_poll(std::uint8_t* status_byte, LibraryStatus* seen = nullptr);
 
@@ -88,6 +102,8 @@ class GpibSession {
   Outcome open_name(std::string_view name);
   int ask(int ud, int option, int fallback);
   void apply_read_terminator();
+  std::shared_ptr<Bytes> reply_buffer();
+  bool reserve_for_block(Bytes& reply, std::size_t chunk) const;
 
   std::unique_ptr<Ni488Library> library_;
   // Unlocked operations (status bits, bus control) run beside the locked data movement.
@@ -104,6 +120,9 @@ class GpibSession {
   std::int32_t t1_delay_ = 1;
   bool t1_delay_set_ = false;
   std::string connection_name_{kNotConnected};
+  // Touched only by read_reply, under the component's lock.
+  std::shared_ptr<Bytes> reply_;
+  std::size_t reply_limit_ = kMaxReplyBytes;
 };
 
 }  // namespace gpib

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "bus_control.h"
+#include "com/ascii.h"
 #include "connect_string.h"
 #include "error_report.h"
 #include "gpib/qor_ni488_ids.h"
@@ -30,13 +31,6 @@ std::atomic<int> g_live_sessions{0};
 
 std::span<const std::uint8_t> as_bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-bool starts_with_gpib(const std::string& text) {
-  if (text.size() < 4) return false;
-  std::string head = text.substr(0, 4);
-  std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::toupper(c); });
-  return head == "GPIB";
 }
 
 }  // namespace
@@ -287,16 +281,14 @@ com::HRESULT QorNI488::get_ReadObject(com::Ptr<io::IReadObject>* reply) {
   if (!reply) return com::E_POINTER;
   if (com::HRESULT hr = require_session(Op::ReadObject); com::failed(hr)) return hr;
   std::lock_guard guard(lock_);
-  std::vector<std::uint8_t> bytes;
-  Outcome read = session_->read_reply(static_cast<std::size_t>(buffer_size_ - 1), &bytes);
-  log(io::LogDirection::Read, bytes);
-  if (bytes.size() >= GpibSession::kMaxReplyBytes) return report(Op::ReadObject, std::move(read));
+  GpibSession::Reply read = session_->read_reply(static_cast<std::size_t>(buffer_size_ - 1));
+  log(io::LogDirection::Read, *read.bytes);
+  if (!read.whole) return report(Op::ReadObject, std::move(read.outcome));
   auto object = com::make<ioutils::ReadObject>();
-  if (com::failed(object->SetData(bytes.data(), static_cast<std::int32_t>(bytes.size()))))
-    return report(Op::ReadObject, com::IO_E_FAILED, "Could not hand the reply to the read object.");
+  object->adopt(std::move(read.bytes));
   *reply = object;
   // A read that failed half way still hands out what arrived.
-  return report(Op::ReadObject, std::move(read));
+  return report(Op::ReadObject, std::move(read.outcome));
 }
 
 com::HRESULT QorNI488::get_WriteObject(com::Ptr<io::IWrite>* writer) {
@@ -356,7 +348,7 @@ com::HRESULT QorNI488::FindResources(const std::string& expression, std::int32_t
   *count = 0;
   found_.clear();
   com::HRESULT hr = com::S_OK;
-  if (starts_with_gpib(expression)) {
+  if (com::ascii::starts_with_nocase(expression, "GPIB")) {
     const char fifth = expression.size() > 4 ? expression[4] : '\0';
     if (fifth >= '0' && fifth <= '9') {
       if (com::succeeded(connect_to(expression))) hr = list_board(session_->board());

@@ -38,6 +38,8 @@ class QorNI488 final : public com::DispatchObject<kQorNI488Table, com::ISupportE
   void close_session();
   // "GPIB<board>[::<primary>[::<secondary>]]" from the address properties, if a board is set.
   std::optional<std::string> connect_string_from_properties() const;
+  // The session itself, for tests that set what the bus library cannot (the reply limit).
+  GpibSession& session() { return *session_; }
 
   // --- ISupportErrorInfo ---------------------------------------------------------------
   com::HRESULT InterfaceSupportsErrorInfo(const com::Guid& iid) override;

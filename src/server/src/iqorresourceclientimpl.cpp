@@ -29,7 +29,7 @@ com::HRESULT IQorResourceClientImpl::get_CountryCode(std::int32_t* country) {
 com::HRESULT IQorResourceClientImpl::get_Resources(com::Ptr<com::IDispatch>* resources) {
   return entry(error_, "IQorResourceClientImpl::get_Resources", Kind::bare, [&](ResultVar& hr) {
     require_out(error_, hr, resources);
-    *resources = com::Ptr<com::IDispatch>(proxy_.GetResources());
+    *resources = com::Ptr<com::IDispatch>(hr.keep([&] { return proxy_.GetResources(); }));
   });
 }
 
@@ -44,15 +44,15 @@ com::HRESULT IQorResourceClientImpl::putref_Resources(com::IUnknown* resources) 
       check(hr);
       hr.check(found->get_HelpfileName(&help_file));
     }
-    proxy_.PutResources(resources);
+    hr.keep([&] { proxy_.PutResources(resources); });
     error_.PutHelpFile(help_file);
-    if (installer_) installer_(resources, help_file);
+    if (installer_) hr.keep([&] { installer_(resources, help_file); });
   });
 }
 
 com::HRESULT IQorResourceClientImpl::LoadResources(std::int32_t country) {
   return entry(error_, "IQorResourceClientImpl::LoadResources", Kind::bare, [&](ResultVar& hr) {
-    proxy_.LoadResourcesByCategory(kResourcesCategoryText, country);
+    hr.keep([&] { proxy_.LoadResourcesByCategory(kResourcesCategoryText, country); });
     com::Ptr<com::IDispatch> loaded;
     hr.check(get_Resources(&loaded));
     hr.check(putref_Resources(loaded.get()));

@@ -1,7 +1,6 @@
 #include "server/qorconnectobject.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -10,23 +9,20 @@
 
 #include "com/errorinfo.h"
 #include "com/module.h"
+#include "com/quoted_text.h"
 #include "io/iinitialize.h"
 #include "io/io_ids.h"
 #include "io/iwrite.h"
 #include "ioutils/block.h"
+#include "ioutils/fields.h"
 #include "ioutils/io_manager.h"
+#include "server/commands47310.h"
 
 namespace server {
 
 namespace {
 
 constexpr std::string_view kClass = "CQorConnectObject::";
-
-// Command ids of the command table that the connection itself uses.
-constexpr std::int32_t kIdIdentify = 1;        // "*IDN?"
-constexpr std::int32_t kIdOptions = 2;         // "*OPT?"
-constexpr std::int32_t kIdErrorQueue = 3;      // ":SYST:ERR?"
-constexpr std::int32_t kIdEventStatus = 9;     // "*ESR?"
 
 struct IdentityRow {
   std::string_view property;
@@ -59,35 +55,9 @@ std::string context(std::string_view operation) { return fmt::format("{}{}", kCl
 
 // An identity field without the line end that may close it; absent when nothing is left.
 std::optional<std::string> identity_text(std::string_view field) {
-  constexpr std::string_view kLineEnd = "\r\n";
-  const auto first = field.find_first_not_of(kLineEnd);
-  if (first == std::string_view::npos) return std::nullopt;
-  field.remove_prefix(first);
-  return std::string(field.substr(0, field.find_first_of(kLineEnd)));
-}
-
-// The number at the start of a reply, as C's strtod reads it (leading blanks skipped,
-// trailing text ignored), but independent of the locale.
-std::optional<double> leading_number(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos) return std::nullopt;
-  text.remove_prefix(first);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (end == text.data()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) {
-    // strtod's answer: zero for a tiny number, an infinity for a huge one.
-    const std::string_view matched(text.data(), static_cast<std::size_t>(end - text.data()));
-    const auto e = matched.find_first_of("eE");
-    const bool tiny = e != std::string_view::npos && e + 1 < matched.size() && matched[e + 1] == '-';
-    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-  }
-  return negative ? -value : value;
+  const auto line = ioutils::first_line(field);
+  if (line.empty()) return std::nullopt;
+  return std::string(line);
 }
 
 }  // namespace
@@ -157,7 +127,7 @@ void CQorConnectObject::ReconnectLoaded(ResultVar& hr) {
 
 void CQorConnectObject::LoadByProgID(const std::string& prog_id, ResultVar& hr) {
   auto created = components_(prog_id);
-  if (!created) RaiseAbove(hr, created.hr(), fmt::format("The I/O component \"{}\" could not be created.", prog_id));
+  if (!created) RaiseAbove(hr, created.hr(), fmt::format("The I/O component {} could not be created.", com::QuotedText(prog_id)));
   hr = com::S_OK;
   io_ = std::move(created).value();
   auto ok = com::VARIANT_FALSE;
@@ -213,7 +183,7 @@ com::Ptr<io::IReadObject> CQorConnectObject::ReadReply(ResultVar& hr) {
 com::Ptr<io::IReadObject> CQorConnectObject::Identify(ResultVar& hr) {
   com::HRESULT last_read = com::E_FAIL;
   com::Ptr<io::IReadObject> reply;
-  const bool read = try_alternatives(*commands_, kIdIdentify, Chain::query, [&](const std::string& command) {
+  const bool read = try_alternatives(*commands_, cmd::Identify, Chain::query, [&](const std::string& command) {
     hr.check(io_->WriteValue(com::Variant(command)));
     com::Ptr<io::IReadObject> attempt;
     last_read = io_->get_ReadObject(&attempt);
@@ -233,7 +203,10 @@ CQorConnectObject::Identity CQorConnectObject::ReadIdentity(io::IReadObject& rep
   Identity actual;
   for (std::size_t i = 0; i < actual.size(); ++i) {
     com::Variant field;
-    hr.check(fields->get_Field(static_cast<std::int32_t>(i), &field));
+    if (const auto code = fields->get_Field(static_cast<std::int32_t>(i), &field); com::failed(code)) {
+      hr = code;
+      RaiseAbove(hr, code, NotAnIdentity(reply));
+    }
     auto text = field.to_text();
     hr.check(text.hr());
     actual[i] = identity_text(*text);
@@ -241,19 +214,33 @@ CQorConnectObject::Identity CQorConnectObject::ReadIdentity(io::IReadObject& rep
   return actual;
 }
 
+// The field list's own text counts fields; this says which reply lacked them, in the
+// user's terms.
+std::string CQorConnectObject::NotAnIdentity(io::IReadObject& reply) {
+  com::Variant whole;
+  std::string text;
+  if (com::succeeded(reply.get_Value(&whole)))
+    if (const auto* received = whole.deref().text_if()) text = *received;
+  return fmt::format(
+      "The instrument's identification reply {} does not have the four fields manufacturer, model, "
+      "serial number and firmware version.",
+      com::QuotedReply(text));
+}
+
 void CQorConnectObject::VerifyIdentity(const Identity& actual, ResultVar& hr) {
   for (std::size_t i = 0; i < kIdentity.size(); ++i) {
     if (!identity_[i] || identity_[i] == actual[i]) continue;
     Raise(hr, hr.value(),
-          fmt::format(fmt::runtime(resources_.Message(kIdentity[i].mismatch)), *identity_[i],
-                      actual[i].value_or(std::string{})));
+          fmt::format(fmt::runtime(resources_.Message(kIdentity[i].mismatch)),
+                      com::EscapedText(*identity_[i], com::kQuotedTextChars),
+                      com::EscapedText(actual[i].value_or(std::string{}), com::kQuotedTextChars)));
   }
 }
 
 void CQorConnectObject::ReadOptions(ResultVar& hr) {
   std::string command;
   try {
-    command = commands_->Query(kIdOptions);
+    command = commands_->Query(cmd::Options);
   } catch (const HResultError&) {
     // A table without an options query: the instrument's options stay unknown.
     com::clear_error_info();
@@ -340,17 +327,17 @@ void CQorConnectObject::WriteWithValue(std::string_view command, const com::Vari
 }
 
 com::HRESULT CQorConnectObject::Send(std::string_view command, const com::Variant& value) {
-  return entry(error_, context(fmt::format("Send({},<Variant>)", command)), Kind::call,
+  return entry(error_, context(fmt::format("Send({},<Variant>)", com::EscapedText(command))), Kind::call,
                [&](ResultVar& hr) { WriteWithValue(command, value, hr); });
 }
 
 com::HRESULT CQorConnectObject::Send(std::string_view command, std::int32_t value) {
-  return entry(error_, context(fmt::format("Send({},{})", command, value)), Kind::call,
+  return entry(error_, context(fmt::format("Send({},{})", com::EscapedText(command), value)), Kind::call,
                [&](ResultVar& hr) { WriteWithValue(command, com::Variant(value), hr); });
 }
 
 com::HRESULT CQorConnectObject::Send(std::string_view command) {
-  return entry(error_, context(fmt::format("Send({})", command)), Kind::call, [&](ResultVar& hr) {
+  return entry(error_, context(fmt::format("Send({})", com::EscapedText(command))), Kind::call, [&](ResultVar& hr) {
     if (!io_) fail_without_component();
     hr.check(io_->WriteValue(com::Variant(command)));
   });
@@ -368,7 +355,7 @@ com::Variant CQorConnectObject::Exchange(std::string_view command, ResultVar& hr
 template <class Out, class Convert>
 com::HRESULT CQorConnectObject::QueryAs(std::string_view command, Out* value, std::string_view shown,
                                         Convert&& convert) {
-  return entry(error_, context(fmt::format("Query({},{})", command, shown)), Kind::call, [&](ResultVar& hr) {
+  return entry(error_, context(fmt::format("Query({},{})", com::EscapedText(command), com::EscapedText(shown))), Kind::call, [&](ResultVar& hr) {
     require_out(error_, hr, value);
     *value = convert(Exchange(command, hr), hr);
   });
@@ -390,10 +377,10 @@ com::HRESULT CQorConnectObject::Query(std::string_view command, std::string* val
 com::HRESULT CQorConnectObject::Query(std::string_view command, double* value) {
   return QueryAs(command, value, fmt::format("{:f}", value ? *value : 0.0), [&](const com::Variant& reply, ResultVar& hr) {
     if (const auto* text = reply.deref().text_if()) {
-      const auto number = leading_number(*text);
+      const auto number = ioutils::leading_number(*text);
       if (!number) {
         hr = com::DISP_E_TYPEMISMATCH;
-        error_.Raise(com::DISP_E_TYPEMISMATCH, "The reply \"{}\" does not start with a number.", *text);
+        error_.Raise(com::DISP_E_TYPEMISMATCH, "The reply {} does not start with a number.", com::QuotedReply(*text));
       }
       return *number;
     }
@@ -630,7 +617,7 @@ void CQorConnectObject::CheckForDeviceErrors() {
     ResultVar hr;
     RequireCommands(hr);
     std::int32_t value = 0;
-    if (const auto code = Query(commands_->Query(kIdEventStatus), &value); com::failed(code))
+    if (const auto code = Query(commands_->Query(cmd::EventStatus), &value); com::failed(code))
       throw HResultError(code);
     return value;
   });
@@ -650,7 +637,7 @@ com::HRESULT CQorConnectObject::QueryInstrumentError(std::int32_t* number, std::
     require_out(error_, hr, message);
     RequireConnection(hr);
     RequireCommands(hr);
-    hr.check(Send(commands_->Query(kIdErrorQueue)));
+    hr.check(Send(commands_->Query(cmd::ErrorQueue)));
     std::int32_t code = 0;
     std::string text;
     {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "server/entry.h"
+#include "com/quoted_text.h"
 
 namespace server {
 
@@ -41,7 +42,7 @@ const ModelRecord& CQorModelsBase::RequireModel(std::int16_t index) {
 
 const OptionRecord& CQorModelsBase::RequireOption(std::string_view keyword) {
   const auto* record = FindOption(keyword);
-  if (!record) error_.Raise(com::E_FAIL, "The option \"{}\" is not in the options table.", keyword);
+  if (!record) error_.Raise(com::E_FAIL, "The option {} is not in the options table.", com::QuotedText(keyword));
   return *record;
 }
 

@@ -5,12 +5,11 @@
 #include "com/errorinfo.h"
 #include "com/module.h"
 #include "server/entry.h"
+#include "server/progids.h"
 
 namespace server {
 
 namespace {
-
-constexpr std::string_view kSource = "QorOrmelinZDXServer.QorOrmelinZDXServer";
 
 // For calls that describe their failure (the resources object's own operations).
 void check(com::HRESULT hr) {
@@ -38,7 +37,7 @@ CQorResourcesProxy::ManagerFactory CQorResourcesProxy::RegistryManagerFactory() 
 }
 
 CQorResourcesProxy::CQorResourcesProxy(ManagerFactory factory)
-    : error_(std::string(kSource)), factory_(std::move(factory)) {}
+    : error_(std::string(kServerProgID)), factory_(std::move(factory)) {}
 
 void CQorResourcesProxy::Reset() noexcept {
   resources_.reset();

@@ -304,7 +304,7 @@ class commands47310_test : public ::testing::Test {
     return texts;
   }
 
-  CCommands47310 commands_{"QorOrmelinZDXServer.Core47310"};
+  CCommands47310 commands_{"QorOrmelinZDXServer.Core47310.1"};
 };
 
 TEST_F(commands47310_test, ids_name_their_set_and_query_texts) {

@@ -15,7 +15,7 @@ using server::IQorResourceClientImpl;
 class iqorresourceclientimpl_test : public ::testing::Test {
  protected:
   void SetUp() override { com::clear_error_info(); }
-  server::CQorErrorObject error_{"QorOrmelinZDXServer.QorOrmelinZDXServer"};
+  server::CQorErrorObject error_{"QorOrmelinZDXServer.QorOrmelinZDXServer.1"};
   server::CQorResourcesProxy proxy_{[] { return com::Result(com::Ptr<server::QorResourceManager>()); }};
   std::vector<std::string> installed_;  // help file handed to the tree, "+" when resources came with it
   IQorResourceClientImpl client_{proxy_, error_, [this](com::IUnknown* resources, const std::string& help) {
@@ -57,6 +57,30 @@ TEST_F(iqorresourceclientimpl_test, failures_name_the_operation) {
   auto plain = com::make<Plain>();
   EXPECT_EQ(client_.putref_Resources(plain.get()), com::E_NOINTERFACE);
   EXPECT_EQ(com::peek_error_info()->description, "IQorResourceClientImpl::put_Resources");
+  EXPECT_TRUE(installed_.empty());
+}
+
+// The code that comes back is the failing call's, also when the proxy made the call.
+TEST_F(iqorresourceclientimpl_test, failures_return_the_failing_calls_code) {
+  struct NoCountry : server::ResourceServer {
+    com::HRESULT get_CountryCode(std::int32_t*) override {
+      com::report_error(com::E_ACCESSDENIED, "No country here.");
+      return com::E_ACCESSDENIED;
+    }
+  };
+  auto resources = com::make<NoCountry>();
+  EXPECT_EQ(client_.putref_Resources(static_cast<server::QorResource*>(resources.get())), com::E_ACCESSDENIED);
+  EXPECT_EQ(com::peek_error_info()->description,
+            "IQorResourceClientImpl::put_Resources\nCQorResourcesProxy::PutResources\nNo country here.");
+
+  server::CQorResourcesProxy no_library{
+      [] { return com::Result<com::Ptr<server::QorResourceManager>>::fail(com::CO_E_DLLNOTFOUND); }};
+  IQorResourceClientImpl client{no_library, error_};
+  com::clear_error_info();
+  EXPECT_EQ(client.LoadResources(1033), com::CO_E_DLLNOTFOUND);
+  EXPECT_EQ(com::peek_error_info()->description,
+            "IQorResourceClientImpl::LoadResources\nCQorResourcesProxy::LoadResourcesByCategory\n\r"
+            "Failed to create an QorResourceManager object.");
   EXPECT_TRUE(installed_.empty());
 }
 

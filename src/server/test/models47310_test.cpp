@@ -19,7 +19,7 @@ using Names = std::vector<std::string>;
 class models47310_test : public ::testing::Test {
  protected:
   void SetUp() override { com::clear_error_info(); }
-  CModels47310 models_{"QorOrmelinZDXServer.Core47310"};
+  CModels47310 models_{"QorOrmelinZDXServer.Core47310.1"};
 };
 
 TEST_F(models47310_test, model_selection_by_name) {

@@ -2,16 +2,13 @@
 // registry, over the simulated bus and its 47310.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "com/errorinfo.h"
-#include "com/module.h"
 #include "server/commands47310.h"
 #include "server/qorconnectobject.h"
+#include "simulated_bus.h"
 
 namespace {
 
@@ -31,18 +28,7 @@ constexpr const char* kBus = R"({"boards": [{"board": 0, "pad": 0, "devices": [
 
 class qorconnectobject_gpib_test : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    // Run by hand, the test still keeps to its own registry in the build tree.
-    if (!std::getenv("QOR_REGISTRY")) setenv("QOR_REGISTRY", TEST_REGISTRY_DIR, 1);
-    const auto config = std::filesystem::path(std::getenv("QOR_REGISTRY")) / "gpibsim.json";
-    std::filesystem::create_directories(config.parent_path());
-    std::ofstream(config) << kBus;
-    setenv("QOR_GPIBSIM_CONFIG", config.c_str(), 1);
-    setenv("QOR_GPIB_LIBRARY", GPIBSIM_LIBRARY, 1);
-    auto module = com::Module::load(QOR_NI488_LIBRARY);
-    ASSERT_TRUE(module) << "cannot load " << QOR_NI488_LIBRARY;
-    ASSERT_EQ(module->register_server(), com::S_OK);
-  }
+  static void SetUpTestSuite() { server::test::install_simulated_bus(kBus); }
   void SetUp() override {
     com::clear_error_info();
     connection_.PutCommands(&commands_);
@@ -53,7 +39,7 @@ class qorconnectobject_gpib_test : public ::testing::Test {
     return static_cast<bool>(io);
   }
 
-  server::CCommands47310 commands_{"QorOrmelinZDXServer.Core47310"};
+  server::CCommands47310 commands_{"QorOrmelinZDXServer.Core47310.1"};
   CQorConnectObject connection_;
 };
 

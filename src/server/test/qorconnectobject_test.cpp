@@ -61,8 +61,8 @@ class qorconnectobject_test : public ::testing::Test {
 
   std::function<void(ScriptedIO&)> prepare_;
   std::vector<com::Ptr<ScriptedIO>> made_;
-  server::CCommands47310 commands_{"QorOrmelinZDXServer.Core47310"};
-  CQorConnectObject connection_{"QorOrmelinZDXServer.Core47310",
+  server::CCommands47310 commands_{std::string(server::kCore47310ProgID)};
+  CQorConnectObject connection_{std::string(server::kCore47310ProgID),
                                 [this](std::string_view prog_id) { return Make(prog_id); }};
 };
 
@@ -239,6 +239,18 @@ TEST_F(qorconnectobject_test, connect_failures_report_under_the_context_line) {
        com::IO_E_TIMEOUT,
        "CQorConnectObject::ConnectInstrument method failed.\n"
        "Failed to obtain the options string from the instrument.\nTimeout occurred"},
+      // A garbled or cut identification: the field list counts the fields, the line above
+      // it says which reply it was.
+      {"garbled identification", [](ScriptedIO& io) { io.reply("\xAB\xBA\x1B\xC3\n"); }, com::DISP_E_BADINDEX,
+       "CQorConnectObject::ConnectInstrument method failed.\n"
+       "The instrument's identification reply \"\\xAB\\xBA\\x1B\\xC3\" does not have the four fields "
+       "manufacturer, model, serial number and firmware version.\n"
+       "Field index 1 is out of range; the reply has 1 fields."},
+      {"cut identification", [](ScriptedIO& io) { io.reply("TESSEN,47310B\n"); }, com::DISP_E_BADINDEX,
+       "CQorConnectObject::ConnectInstrument method failed.\n"
+       "The instrument's identification reply \"TESSEN,47310B\" does not have the four fields "
+       "manufacturer, model, serial number and firmware version.\n"
+       "Field index 2 is out of range; the reply has 2 fields."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,6 +267,9 @@ TEST_F(qorconnectobject_test, guards_fail_with_e_unexpected) {
   std::string model;
   EXPECT_EQ(connection_.ConnectInstrument(&model), com::E_UNEXPECTED);
   EXPECT_EQ(description(), "CQorConnectObject::ConnectInstrument method failed.\nThere is no I/O component loaded.");
+  // Reports name the core's class by its versioned ProgID, unless the owner names another.
+  EXPECT_EQ(CQorConnectObject().ConnectInstrument(&model), com::E_UNEXPECTED);
+  EXPECT_EQ(com::peek_error_info()->source, "QorOrmelinZDXServer.Core47310.1");
   CQorConnectObject bare("Test", [this](std::string_view p) { return Make(p); });
   ASSERT_EQ(bare.CreateIO(kName, kProgID), com::S_OK);
   EXPECT_EQ(bare.ConnectInstrument(&model), com::E_UNEXPECTED);
@@ -327,12 +342,18 @@ TEST_F(qorconnectobject_test, queries_convert_the_reply) {
   ASSERT_EQ(connection_.Query(":SYST:MODE?", &text), com::S_OK);
   EXPECT_EQ(text, "OSC\n");
 
-  io().reply("OVERLOAD\n");
-  double value = 1.5;
-  EXPECT_EQ(connection_.Query(":MEAS:VPP? ", &value), com::DISP_E_TYPEMISMATCH);
-  EXPECT_EQ(description(),
-            "CQorConnectObject::Query(:MEAS:VPP? ,1.500000) failed.\nThe reply \"OVERLOAD\n\" does not start with a number.");
-  EXPECT_EQ(value, 1.5);
+  // The reply is quoted without its line end, and nothing in it reaches a terminal raw.
+  const std::pair<const char*, const char*> not_numbers[] = {
+      {"OVERLOAD\n", "The reply \"OVERLOAD\" does not start with a number."},
+      {"OVER\x1B[2J\r\n", "The reply \"OVER\\x1B[2J\" does not start with a number."},
+  };
+  for (const auto& [reply, line] : not_numbers) {
+    io().reply(reply);
+    double value = 1.5;
+    EXPECT_EQ(connection_.Query(":MEAS:VPP? ", &value), com::DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(description(), std::string("CQorConnectObject::Query(:MEAS:VPP? ,1.500000) failed.\n") + line);
+    EXPECT_EQ(value, 1.5);
+  }
 }
 
 TEST_F(qorconnectobject_test, sends_and_queries_report_their_call) {

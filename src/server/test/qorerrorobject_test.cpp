@@ -18,7 +18,7 @@ class qorerrorobject_test_fixture : public ::testing::Test {
     const auto* info = com::peek_error_info();
     return info ? info->description : "<none>";
   }
-  CQorErrorObject error_{"QorOrmelinZDXServer.Core47310"};
+  CQorErrorObject error_{"QorOrmelinZDXServer.Core47310.1"};
 };
 
 using qorerrorobject_test = qorerrorobject_test_fixture;
@@ -41,7 +41,7 @@ TEST_F(qorerrorobject_test, published_record_names_source_help_file_and_context)
   error_.ReportError(com::E_FAIL, 7, "x");
   auto info = com::take_error_info();
   ASSERT_TRUE(info);
-  EXPECT_EQ(info->source, "QorOrmelinZDXServer.Core47310");
+  EXPECT_EQ(info->source, "QorOrmelinZDXServer.Core47310.1");
   EXPECT_EQ(info->help_file, "OrmelinControl.hlp");
   EXPECT_EQ(info->help_context, 7u);
   EXPECT_TRUE(info->iid.is_null());

@@ -69,6 +69,7 @@ TEST(qorresourcesproxy_test, an_object_without_resources_is_refused_and_resets) 
     EXPECT_EQ(e.hr(), com::E_NOINTERFACE);
   }
   EXPECT_EQ(description(), "CQorResourcesProxy::PutResources");
+  EXPECT_EQ(com::peek_error_info()->source, "QorOrmelinZDXServer.QorOrmelinZDXServer.1");
   expect_on_module(proxy);
 }
 

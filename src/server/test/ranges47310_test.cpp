@@ -15,7 +15,7 @@ using server::RangesRecord;
 using server::StateNumber;
 
 TEST(ranges47310_test, bounds_of_every_model) {
-  CRanges47310 ranges("QorOrmelinZDXServer.Core47310");
+  CRanges47310 ranges("QorOrmelinZDXServer.Core47310.1");
   struct Case {
     std::int32_t value;
     bool state_ok, channel_ok;

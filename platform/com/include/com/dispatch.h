@@ -36,6 +36,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "com/ascii.h"
 #include "com/dispatch_call.h"
 #include "com/idispatch.h"
 #include "com/unknown.h"
@@ -241,14 +242,6 @@ struct Rows {
 template <auto Member>
 using ClassOf = typename Signature<decltype(Member)>::Class;
 
-constexpr char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-constexpr bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
-
 // A table is rejected at compile time when a name or an identifier is ambiguous.
 template <std::size_t N>
 consteval void check_table(const std::array<DispatchEntry, N>& rows) {
@@ -256,7 +249,7 @@ consteval void check_table(const std::array<DispatchEntry, N>& rows) {
     if (rows[i].name.empty()) throw "dispatch table: a member without a name";
     for (std::size_t j = 0; j < i; ++j) {
       const auto &a = rows[i], &b = rows[j];
-      if (same_name(a.name, b.name) != (a.id == b.id)) throw "dispatch table: a name and its DISPID disagree";
+      if (ascii::equals_nocase(a.name, b.name) != (a.id == b.id)) throw "dispatch table: a name and its DISPID disagree";
       if (a.id == b.id && (a.kind == b.kind || a.kind == DISPATCH_METHOD || b.kind == DISPATCH_METHOD))
         throw "dispatch table: a DISPID is bound twice";
     }

@@ -6,6 +6,11 @@
 // so that registrations made by several processes at once all survive and a reader never
 // sees half a file. A file that cannot be read or parsed is reported and never
 // overwritten: it may hold other components' registrations.
+//
+// Reading needs no write access (a system-wide registry is usable read-only). Only a
+// regular file is read, never waiting on a FIFO; keys nest at most 512 levels. A registry
+// file that is a symbolic link is written where the link leads. Temporary files left by a
+// writer killed during a write are removed by the next write.
 #pragma once
 
 #include <filesystem>

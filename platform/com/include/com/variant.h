@@ -195,6 +195,9 @@ class SafeArray {
   static Result<SafeArray> create(VarType element, std::vector<ArrayBound> bounds);
   static SafeArray vector(VarType element, std::uint32_t count, std::int32_t lower = 0);
   static SafeArray bytes(std::span<const std::uint8_t> data);
+  // An array of variants that takes elements over, laid out as the bounds say (first index
+  // fastest), so a large table is built in place; E_INVALIDARG when the count differs.
+  static Result<SafeArray> variants(std::vector<ArrayBound> bounds, std::vector<Variant> elements);
 
   VarType element_type() const { return element_; }
   std::size_t dims() const { return bounds_.size(); }

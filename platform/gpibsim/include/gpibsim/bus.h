@@ -70,8 +70,9 @@ class [[gnu::visibility("default")]] Bus {
   Status trigger_list(int board, const unsigned short* addresses);
   Status trigger_one(int board, unsigned short address);
 
-  // False when the trace file named at construction could not be opened.
-  bool trace_ok() const;
+  // Why the trace file named at construction could not be opened (naming it and the
+  // reason); empty when it is open or none was named.
+  std::string trace_error() const;
 
  private:
   struct Impl;

@@ -16,6 +16,7 @@ namespace gpibsim {
 [[gnu::visibility("default")]] std::string process_config_error();
 
 // Rebuilds the bus from the environment as it is now; returns the error, empty on success.
+// The caller reports it: nothing is printed.
 // Descriptors of the old bus become invalid (calls still running finish on it).
 [[gnu::visibility("default")]] std::string reload_process_bus();
 // Puts a bus built in code behind the entry points.

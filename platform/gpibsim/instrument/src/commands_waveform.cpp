@@ -28,11 +28,15 @@ std::string preamble(const Trace& t, const InstrumentConfig& config) {
       nr3(t.y_display_origin), config.model, 100, 1, kUnitSecond, kUnitVolt);
 }
 
-// Signed 16-bit words, most significant byte first, in one definite-length block.
-std::string word_block(const Trace& t) {
+// Signed 16-bit words, most significant byte first, in one definite-length block, written
+// into `block` (a buffer the device recycles, so that a large record reuses its memory).
+// Room is left for the line feed that ends the response message.
+void word_block(const Trace& t, std::string& block) {
   const std::size_t bytes = t.size() * 2;
-  std::string block = block_header(bytes);
+  block.clear();
+  block += block_header(bytes);  // appended, not assigned: the buffer keeps its memory
   const std::size_t header = block.size();
+  block.reserve(header + bytes + 1);
   block.resize(header + bytes);
   char* out = block.data() + header;
   for (const std::int16_t v : t.raw) {
@@ -40,7 +44,6 @@ std::string word_block(const Trace& t) {
     *out++ = static_cast<char>(u >> 8);
     *out++ = static_cast<char>(u & 0xFF);
   }
-  return block;
 }
 
 const Trace& source_trace(Device& d) { return d.trace(d.settings().waveform_source); }
@@ -114,7 +117,8 @@ std::vector<CommandRow> waveform_commands() {
        }},
       {"WAVeform:DATA", +[](Device& d, Call& c) {
          c.arguments.expect(0, 0);
-         c.reply = word_block(source_trace(d));
+         c.reply = d.recycled_buffer();
+         word_block(source_trace(d), c.reply);
        }},
       {"WAVeform:POINts", +[](Device& d, Call& c) {
          c.arguments.expect(0, 0);

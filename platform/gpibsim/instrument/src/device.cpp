@@ -120,6 +120,19 @@ void Device::test_mask() {
 
 std::string Device::take_output() { return std::exchange(output_, {}); }
 
+void Device::take_output(std::string& reply) {
+  reply.swap(output_);
+  if (output_.capacity() > spare_.capacity()) spare_.swap(output_);
+  output_ = std::string();
+}
+
+std::string Device::recycled_buffer() {
+  std::string buffer = std::move(spare_);
+  spare_ = std::string();
+  buffer.clear();
+  return buffer;
+}
+
 void Device::execute(std::string_view message) {
   if (!output_.empty()) {
     // IEEE 488.2: a new message before the reply was read discards the reply.
@@ -142,14 +155,21 @@ void Device::execute(std::string_view message) {
     bool stop = false;
     run_unit(unit, mnemonics, reply, stop);
     if (unit.query && !reply.empty()) {
-      if (any_reply) replies += ';';
-      replies += reply;
+      if (any_reply) {
+        replies += ';';
+        replies += reply;
+      } else {
+        replies = std::move(reply);  // the only reply, mostly: a large one is not copied
+      }
       any_reply = true;
     }
     if (stop) break;
     if (!unit.common) path.assign(mnemonics.begin(), mnemonics.end() - 1);
   }
-  if (any_reply) output_ = std::move(replies) + '\n';
+  if (any_reply) {
+    replies += '\n';
+    output_ = std::move(replies);
+  }
 }
 
 void Device::run_unit(const ProgramUnit& unit, std::span<const std::string_view> mnemonics,

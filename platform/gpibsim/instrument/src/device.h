@@ -26,6 +26,12 @@ class Device {
 
   void execute(std::string_view message);
   std::string take_output();
+  // Moves the waiting response into `reply`; the buffer `reply` held becomes the device's
+  // spare, which the next large reply is written into (see recycled_buffer).
+  void take_output(std::string& reply);
+  // An empty buffer with the memory of an earlier large reply, for a handler that writes
+  // one (a waveform record): serving it again costs no allocation.
+  std::string recycled_buffer();
   bool output_pending() const { return !output_.empty(); }
   void clear_output() { output_.clear(); }
 
@@ -80,6 +86,7 @@ class Device {
   std::uint64_t mask_waveforms_ = 0;
   std::uint64_t mask_failed_ = 0;
   std::string output_;
+  std::string spare_;
 };
 
 

@@ -28,6 +28,8 @@ void Instrument47310::write(std::string_view message) { state_->device.execute(m
 
 std::string Instrument47310::take_output() { return state_->device.take_output(); }
 
+void Instrument47310::take_output(std::string& reply) { state_->device.take_output(reply); }
+
 bool Instrument47310::output_pending() const { return state_->device.output_pending(); }
 
 std::uint8_t Instrument47310::status_byte() const {

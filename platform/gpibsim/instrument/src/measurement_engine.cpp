@@ -27,7 +27,11 @@ struct Edge {
 
 Levels find_levels(const Trace& trace) {
   Levels l;
-  const auto [lo, hi] = std::minmax_element(trace.raw.begin(), trace.raw.end());
+  // Named iterators, not a structured binding: the lambdas below use the lowest code, and
+  // clang before 16 refuses to capture a structured binding.
+  const auto extremes = std::minmax_element(trace.raw.begin(), trace.raw.end());
+  const auto lo = extremes.first;
+  const auto hi = extremes.second;
   l.max = trace.value(static_cast<std::size_t>(hi - trace.raw.begin()));
   l.min = trace.value(static_cast<std::size_t>(lo - trace.raw.begin()));
   l.top = l.max;

@@ -62,8 +62,6 @@ struct Settings {
   bool measure_send = false;
   Source waveform_source{};
   bool running = true;
-
-  friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // The default time window of each mode, so that a mode change shows its signal.

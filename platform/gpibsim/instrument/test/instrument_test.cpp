@@ -450,6 +450,22 @@ TEST(instrument_test, one_million_point_record) {
   EXPECT_EQ(reply.size(), 9u + 2097152u + 1u);
 }
 
+// A reply taken into a buffer that is handed back (as the bus does) is the same reply: the
+// recycled memory of a larger record never leaks into a shorter one or into other replies.
+TEST(instrument_test, replies_taken_into_a_recycled_buffer_are_whole) {
+  Instrument47310 scope({});
+  Instrument47310 twin({});
+  std::string reply;
+  for (std::string_view message : {":ACQ:POIN 65536;:WAV:DATA?", "*IDN?", ":ACQ:POIN 16;:WAV:DATA?",
+                                    ":WAV:PRE?;:WAV:DATA?", ":ACQ:POIN 65536;:WAV:DATA?", ":WAV:DATA?"}) {
+    scope.write(message);
+    scope.take_output(reply);
+    twin.write(message);
+    EXPECT_EQ(reply, twin.take_output()) << message;
+    EXPECT_FALSE(scope.output_pending());
+  }
+}
+
 // GIF bytes read back with giflib.
 struct DecodedGif {
   int width = 0;

@@ -20,6 +20,21 @@ struct Block {
   std::size_t size() const { return header_len + data.size(); }
 };
 
+// The header of a definite-length block: its own length and the byte count it announces.
+struct BlockHeader {
+  std::size_t header_len = 0;  // "#", the digit and the n count digits
+  std::size_t length = 0;      // the announced L, at most 999999999
+  // Header and data together, as announced.
+  std::size_t size() const { return header_len + length; }
+};
+
+// The longest header: "#9" and nine count digits.
+inline constexpr std::size_t kLongestBlockHeader = 11;
+
+// The header at the start of bytes, which may hold only the start of a reply; fails as
+// parse_block does for a malformed or cut-short header.
+com::Result<BlockHeader> parse_block_header(std::span<const std::uint8_t> bytes, std::string* why = nullptr);
+
 // The block at the start of bytes; bytes after it are left to the caller. Fails with
 // IO_E_FAILED for a missing "#", a non-digit or 0 in the length digit (an indefinite
 // block "#0" is not accepted), a non-digit among the count digits, or fewer bytes than

@@ -21,6 +21,10 @@ class ReadObject : public DispatchStub<com::Object<io::IReadObject>> {
   com::HRESULT get_FieldList(com::Ptr<io::IFieldList>* fields) override;
   com::HRESULT SetData(const std::uint8_t* data, std::int32_t count) override;
 
+  // Takes over a response without copying it, for a component that read it into a buffer
+  // of its own. The bytes must not change while this object or a field list holds them.
+  void adopt(std::shared_ptr<const Bytes> reply);
+
   // The response as it arrived.
   const Bytes& bytes() const { return *reply_; }
 

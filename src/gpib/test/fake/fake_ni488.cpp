@@ -72,7 +72,11 @@ int ibfindA(const char*) {
   done(kErr);
   return -1;
 }
-int ibwrt(int, const void*, long count) { return done(kCmpl, static_cast<int>(count)); }
+int ibwrt(int, const void*, long count) {
+  g_sent = 0;
+  g_reads.clear();
+  return done(kCmpl, static_cast<int>(count));
+}
 int ibask(int, int, int* value) {
   *value = 0;
   return done(kCmpl);

@@ -11,6 +11,7 @@
 //       RequireIO();                               // an internal check: reports and throws
 //       hr.check(io_->WriteValue(text(command)));  // keeps the code, throws when it failed
 //       if (bad) hr.raise(error_, E_UNEXPECTED, "There is no I/O component loaded.");
+//       hr.keep([&] { proxy_.PutResources(r); });  // an internal call: its failure's code
 //     });                                          // void body: S_OK; or return a code
 //   }
 //
@@ -51,6 +52,18 @@ class ResultVar {
     hr_ = hr;
     if (com::failed(hr)) throw HResultError(hr);
     return hr;
+  }
+
+  // Runs an internal operation (one that reports and throws HResultError) and keeps the
+  // code it fails with, as check keeps a called component's code.
+  template <class Body>
+  decltype(auto) keep(Body&& body) {
+    try {
+      return std::invoke(body);
+    } catch (const HResultError& e) {
+      hr_ = e.hr();
+      throw;
+    }
   }
 
   // Makes code the result, reports the text and throws.

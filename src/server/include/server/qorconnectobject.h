@@ -35,6 +35,7 @@
 #include "io/ireadobject.h"
 #include "io/qoriomanager.h"
 #include "server/entry.h"
+#include "server/progids.h"
 #include "server/qorcommandsbase.h"
 #include "server/qorerrorobject.h"
 #include "server/qorresourcesproxy.h"
@@ -52,7 +53,7 @@ class CQorConnectObject {
   static constexpr std::int32_t kDefaultTimeout = 5000;
 
   // source: the ProgID of the class on whose behalf the connection reports (the core's).
-  explicit CQorConnectObject(std::string source = "QorOrmelinZDXServer.Core47310",
+  explicit CQorConnectObject(std::string source = std::string(kCore47310ProgID),
                              ComponentFactory components = RegistryComponentFactory());
 
   // --- operation table (slots 0 to 34) -------------------------------------------
@@ -146,6 +147,7 @@ class CQorConnectObject {
   void LoadByManager(ResultVar& hr);
   com::Ptr<io::IReadObject> Identify(ResultVar& hr);
   Identity ReadIdentity(io::IReadObject& reply, ResultVar& hr);
+  static std::string NotAnIdentity(io::IReadObject& reply);
   void VerifyIdentity(const Identity& actual, ResultVar& hr);
   void ReadOptions(ResultVar& hr);
   com::Ptr<io::IReadObject> ReadReply(ResultVar& hr);

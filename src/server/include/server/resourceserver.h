@@ -10,12 +10,12 @@
 #include "com/guid.h"
 #include "com/hresult.h"
 #include "com/variant.h"
+#include "server/progids.h"
 #include "server/qorlocale.h"
 
 namespace server {
 
 inline constexpr com::Guid CLSID_ResourceServer = com::Guid::literal("{C9160515-838F-11D4-98C9-080009C12B46}");
-inline constexpr std::string_view kResourceServerProgID = "QorOrmelinZDXServer.ResourceServer.1";
 
 class ResourceServer : public com::DispatchObject<kQorResourceTable> {
  public:

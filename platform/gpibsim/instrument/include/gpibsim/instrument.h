@@ -41,7 +41,8 @@ struct InstrumentConfig {
 };
 
 inline constexpr std::int64_t kMinPoints = 16;
-inline constexpr std::int64_t kMaxPoints = std::int64_t{1} << 22;
+// 32M points: a 64 MB WORD block, the largest reply the bus benchmarks serve.
+inline constexpr std::int64_t kMaxPoints = std::int64_t{1} << 25;
 
 // Status reporting as IEEE 488.2 asks of a device whose power-on-status-clear flag is set:
 // the event status enable register ("*ESE") and the service request enable register
@@ -65,6 +66,10 @@ class Instrument47310 {
   // The response message waiting in the output queue, terminated by a line feed (binary
   // blocks are followed by one too); empty when nothing is queued. Taking it empties it.
   std::string take_output();
+  // The same into `reply`, whose buffer the instrument keeps for a later large reply: a
+  // caller that hands back its previous reply this way serves large records without
+  // allocating them anew each time.
+  void take_output(std::string& reply);
   bool output_pending() const;
 
   // IEEE 488.2 status byte: MAV 0x10 while output is pending, ESB 0x20 when

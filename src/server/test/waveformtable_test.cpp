@@ -1,0 +1,47 @@
+// The host side of a trace: time rounding, scaling and the table columns.
+#include "server/waveformtable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using server::RoundTime;
+using server::RoundTimeByText;
+
+TEST(waveformtable_test, time_rounding_agrees_with_the_printed_text) {
+  std::mt19937_64 random(47310);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  std::vector<double> values{1e-9, -2e-9, 9.99999999995e-9, 9.999999999949999e-9, 1.00000000005e-9, 123456789012.5,
+                             1e-300, 5e-324, 1.7976931348623157e308, 0.1, -0.0, 2.5e-11};
+  for (int i = 0; i < 200000; ++i) values.push_back((i % 2 ? -1 : 1) * mantissa(random) * std::pow(10.0, exponent(random)));
+  // Time axes as the instrument gives them.
+  for (int i = 0; i < 20000; ++i) values.push_back((i - 137) * 1.953125e-12 + -2.0000000001e-8);
+  for (const double t : values) ASSERT_EQ(RoundTime(t), RoundTimeByText(t)) << t;
+  EXPECT_EQ(RoundTime(1.234567890123456e-9), 1.2345678901e-9);
+  EXPECT_TRUE(std::isnan(RoundTime(std::nan(""))));
+}
+
+TEST(waveformtable_test, columns_fill_only_what_the_trace_holds) {
+  server::TraceHeader header;
+  header.x_increment = 1e-9;
+  header.x_origin = -2e-9;
+  header.y_increment = 0.5;
+  header.y_origin = 1;
+  header.y_reference = 10;
+  server::WaveformTableBuilder builder(4, 2);
+  builder.AddTimeColumn(header);
+  const std::vector<std::int16_t> raw{10, 12};
+  builder.AddTraceColumn("Chan2", raw, header);
+  const auto table = builder.Finish();
+  EXPECT_EQ(*table.get({3, 0}), com::Variant(0.0));
+  EXPECT_EQ(*table.get({0, 1}), com::Variant("Chan2"));
+  EXPECT_EQ(*table.get({2, 1}), com::Variant(2.0));
+  EXPECT_TRUE(table.get({3, 1})->is_empty());
+}
+
+}  // namespace
