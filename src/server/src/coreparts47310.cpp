@@ -37,6 +37,11 @@ std::string CoreParts47310::FirstField(std::string_view command, ResultVar& hr) 
   return std::move(text).value();
 }
 
+void CoreParts47310::SetModel(std::string_view model) {
+  keywords.SetModel(model);
+  ranges.SetModel(model);
+}
+
 void CoreParts47310::RequireChannel(std::int32_t channel) {
   if (!ranges.CheckRange(AnalogChannels{channel}))
     error.Raise(com::E_FAIL, "The enumeration value {} is not recognized as a member of the {} enumeration.", channel,

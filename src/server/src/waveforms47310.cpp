@@ -9,6 +9,7 @@
 
 #include "io/ireadobject.h"
 #include "io/io_ids.h"
+#include "server/extendedtimeout.h"
 #include "server/instrumentqueries47310.h"
 
 namespace server {
@@ -29,19 +30,6 @@ std::int32_t point_index(double quotient, ResultVar& hr, CQorErrorObject& error)
   return static_cast<std::int32_t>(truncated);
 }
 
-// Undoes the timeout extension on every way out of a waveform read.
-class ExtendedTimeout {
- public:
-  ExtendedTimeout(CQorConnectObject& connection, std::int32_t extra) : connection_(connection) {
-    connection_.ExtendTimeout(extra);
-  }
-  ~ExtendedTimeout() { (void)connection_.RestoreTimeout(); }
-  ExtendedTimeout(const ExtendedTimeout&) = delete;
-  ExtendedTimeout& operator=(const ExtendedTimeout&) = delete;
-
- private:
-  CQorConnectObject& connection_;
-};
 
 }  // namespace
 

@@ -31,6 +31,10 @@ struct CoreParts47310 {
   // Field 0 of the reply, as text.
   std::string FirstField(std::string_view command, ResultVar& hr);
 
+  // The connected model into the keyword and range tables (the connection gives it to the
+  // command table itself).
+  void SetModel(std::string_view model);
+
   // Fails with E_FAIL and the enumeration message unless the connected model has channel.
   void RequireChannel(std::int32_t channel);
   // "LMOD" for channels and responses 1 and 2, "RMOD" for the others.
