@@ -119,7 +119,7 @@ TEST_F(screenimage47310_test, saves_each_format_as_its_own_file_kind) {
 TEST_F(screenimage47310_test, format_not_in_the_table_fails_after_fetch_and_conversion) {
   for (const std::int32_t format : {1, 2, 9, 99, -1}) {
     SCOPED_TRACE(format);
-    std::filesystem::remove_all(ScratchFolder());
+    std::filesystem::remove_all(folders_.scratch());
     io_->reply_block(screen_gif());
     const auto file = folder_ / "never.bmp";
     EXPECT_EQ(core_->SaveScreenImage(file.string(), format), com::E_UNEXPECTED);
@@ -128,9 +128,9 @@ TEST_F(screenimage47310_test, format_not_in_the_table_fails_after_fetch_and_conv
     // Fetched and converted: the raw copy and the six scratch images are there.
     for (const char* scratch : {"Image.bmp", "ScreenImage.wmf", "ScreenImage.emf", "ScreenImage.gif",
                                 "ScreenImage.tif", "ScreenImage.bmp", "ScreenImage.jpg"})
-      EXPECT_TRUE(std::filesystem::is_regular_file(ScratchFolder() / scratch)) << scratch;
+      EXPECT_TRUE(std::filesystem::is_regular_file(folders_.scratch() / scratch)) << scratch;
   }
-  EXPECT_EQ(read(ScratchFolder() / "Image.bmp"), screen_gif());
+  EXPECT_EQ(read(folders_.scratch() / "Image.bmp"), screen_gif());
 }
 
 TEST_F(screenimage47310_test, picture_holds_an_enhanced_metafile_whatever_the_format) {
@@ -188,12 +188,12 @@ TEST_F(screenimage47310_test, reply_without_a_gif_is_corrupt_image_data) {
 
 TEST_F(screenimage47310_test, unwritable_scratch_folder_never_fails_the_request_and_is_logged) {
   // A file where the scratch folder would be.
-  std::ofstream(ScratchFolder()) << "in the way";
+  std::ofstream(folders_.scratch()) << "in the way";
   io_->reply_block(screen_gif());
   const auto file = folder_ / "kept.png";
   ASSERT_EQ(core_->SaveScreenImage(file.string(), 100), com::S_OK) << description();
   EXPECT_TRUE(std::filesystem::is_regular_file(file));
-  const Bytes log = read(LogFile());
+  const Bytes log = read(folders_.log());
   const std::string text(log.begin(), log.end());
   for (const char* scratch : {"Image.bmp", "ScreenImage.wmf", "ScreenImage.jpg"})
     EXPECT_NE(text.find(fmt::format("The scratch image {} was not written", scratch)), std::string::npos) << text;

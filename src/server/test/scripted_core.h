@@ -1,20 +1,17 @@
 // Test fixture: a core handed a scripted I/O component through its IO property, connected
-// to a 47310B with the firmware version the test chooses, and private folders for the
-// scratch images and the server's log, so that a test sees only its own files.
+// to a 47310B with the firmware version the test chooses, with private folders for the
+// scratch images and the server's log.
 #pragma once
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "com/errorinfo.h"
 #include "ioutils/testing/scripted_io.h"
+#include "private_folders.h"
 #include "server/core47310.h"
 
 namespace server::test {
@@ -26,28 +23,7 @@ inline std::string description() {
 
 class ScriptedCore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "core-test-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-    for (const char* name : kFolderVariables) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    ::unsetenv("XDG_RUNTIME_DIR");
-    ::setenv("TMPDIR", folder_.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", folder_.c_str(), 1);
-    Connect("A.04.00");
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-    std::filesystem::remove_all(folder_);
-  }
+  void SetUp() override { Connect("A.04.00"); }
 
   // A new core and component, connected through the core's IO property.
   void Connect(const std::string& firmware) {
@@ -62,12 +38,9 @@ class ScriptedCore : public ::testing::Test {
   }
 
   const std::vector<std::string>& Writes() const { return io_->writes(); }
-  std::filesystem::path ScratchFolder() const { return folder_ / ("qor-" + std::to_string(::geteuid())); }
-  std::filesystem::path LogFile() const { return folder_ / "qor" / "logs" / "OrmelinZDXServer.log"; }
 
-  static constexpr const char* kFolderVariables[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_DATA_HOME"};
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-  std::filesystem::path folder_;
+  PrivateFolders folders_;
+  const std::filesystem::path& folder_ = folders_.root();
   com::Ptr<CCore47310> core_;
   com::Ptr<ioutils::testing::ScriptedIO> io_;
 };
