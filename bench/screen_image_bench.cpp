@@ -2,7 +2,7 @@
 // simulated bus library and converted as a screen-image request converts it: the fetch
 // (query, block read, data bytes), the GIF decode, the raw copy and the six scratch
 // formats written to the scratch folder, and the enhanced-metafile picture. Each stage
-// alone, then the whole request.
+// alone, then the whole request, by hand and through the server's core.
 #include <gpibsim/bus.h>
 #include <gpibsim/process_bus.h>
 
@@ -17,6 +17,7 @@
 #include "imaging/files.h"
 #include "io/io.h"
 #include "qor_ni488.h"
+#include "server/core47310.h"
 
 namespace {
 
@@ -107,6 +108,18 @@ void screen_picture(benchmark::State& state) {
     if (!make_picture(f.image.value())) return state.SkipWithError("no picture");
 }
 
+// The whole request as a client makes it: the core's GetScreenImage over the component.
+void screen_get_screen_image(benchmark::State& state) {
+  Fixture f;
+  if (!f.ready()) return state.SkipWithError("no screen");
+  auto core = com::make<server::CCore47310>();
+  if (com::failed(core->put_IO(f.io.get()))) return state.SkipWithError("core not connected");
+  for (auto _ : state) {
+    com::Ptr<com::IPicture> picture;
+    if (com::failed(core->GetScreenImage(0, &picture))) return state.SkipWithError("no picture");
+  }
+}
+
 // The whole request: fetch, raw copy, decode, six scratch files, picture.
 void screen_request(benchmark::State& state) {
   Fixture f;
@@ -127,6 +140,7 @@ BENCHMARK(screen_decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(screen_scratch_file)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(screen_picture)->Unit(benchmark::kMillisecond);
 BENCHMARK(screen_request)->Unit(benchmark::kMillisecond);
+BENCHMARK(screen_get_screen_image)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
