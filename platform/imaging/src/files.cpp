@@ -96,18 +96,18 @@ Expected<std::filesystem::path> scratch_folder(std::string* why) {
   }
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     tell(why, reason(folder, errno));
-    return Code::cannot_open;
+    return fail(Code::cannot_open);
   }
   // Someone else may have made the name first, as a folder or as a link to one of theirs.
   struct stat link {};
   struct stat info {};
   if (::lstat(folder.c_str(), &link) != 0 || ::stat(folder.c_str(), &info) != 0) {
     tell(why, reason(folder, errno));
-    return Code::cannot_open;
+    return fail(Code::cannot_open);
   }
   if ((S_ISLNK(link.st_mode) && link.st_uid != ::geteuid()) || !is_private_folder(info)) {
     tell(why, fmt::format("{}: not a private folder of this user", folder.string()));
-    return Code::cannot_open;
+    return fail(Code::cannot_open);
   }
   return folder;
 }

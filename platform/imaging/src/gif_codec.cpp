@@ -61,13 +61,13 @@ std::vector<std::int32_t> row_order(std::int32_t height, bool interlaced) {
 }
 
 Expected<Image> read_image(GifFileType* gif) {
-  if (DGifGetImageDesc(gif) != GIF_OK) return Code::invalid_format;
+  if (DGifGetImageDesc(gif) != GIF_OK) return fail(Code::invalid_format);
   const GifImageDesc& desc = gif->Image;
   if (desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0 ||
       std::int64_t{desc.Left} + desc.Width > gif->SWidth || std::int64_t{desc.Top} + desc.Height > gif->SHeight)
-    return Code::invalid_format;
+    return fail(Code::invalid_format);
   const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-  if (!map || map->ColorCount <= 0 || map->ColorCount > 256 || !map->Colors) return Code::invalid_format;
+  if (!map || map->ColorCount <= 0 || map->ColorCount > 256 || !map->Colors) return fail(Code::invalid_format);
 
   Image image;
   image.width = desc.Width;
@@ -77,9 +77,9 @@ Expected<Image> read_image(GifFileType* gif) {
   image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
   for (const std::int32_t y : row_order(image.height, desc.Interlace)) {
     auto* line = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
-    if (DGifGetLine(gif, line, image.width) != GIF_OK) return Code::invalid_format;
+    if (DGifGetLine(gif, line, image.width) != GIF_OK) return fail(Code::invalid_format);
   }
-  if (!is_valid(image)) return Code::invalid_format;
+  if (!is_valid(image)) return fail(Code::invalid_format);
   return image;
 }
 
@@ -99,18 +99,18 @@ Expected<Image> decode_gif(std::span<const std::uint8_t> bytes) {
   Source source{bytes};
   int error = 0;
   GifReader gif(DGifOpen(&source, read_source, &error));
-  if (!gif) return error == D_GIF_ERR_NOT_ENOUGH_MEM ? Code::no_memory : Code::invalid_format;
+  if (!gif) return fail(error == D_GIF_ERR_NOT_ENOUGH_MEM ? Code::no_memory : Code::invalid_format);
   // The logical screen bounds every image that may follow.
-  if (!size_allowed(gif->SWidth, gif->SHeight)) return Code::invalid_size;
+  if (!size_allowed(gif->SWidth, gif->SHeight)) return fail(Code::invalid_size);
   for (;;) {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &record) != GIF_OK) return Code::invalid_format;
+    if (DGifGetRecordType(gif.get(), &record) != GIF_OK) return fail(Code::invalid_format);
     if (record == IMAGE_DESC_RECORD_TYPE) return read_image(gif.get());
     if (record == EXTENSION_RECORD_TYPE) {
-      if (!skip_extension(gif.get())) return Code::invalid_format;
+      if (!skip_extension(gif.get())) return fail(Code::invalid_format);
       continue;
     }
-    return Code::invalid_format;  // the trailer before any image, or an unknown record
+    return fail(Code::invalid_format);  // the trailer before any image, or an unknown record
   }
 }
 
@@ -122,12 +122,12 @@ Expected<Bytes> encode_gif(const Image& image) {
   for (std::size_t i = 0; i < image.palette.size(); ++i)
     colours[i] = {image.palette[i].r, image.palette[i].g, image.palette[i].b};
   std::unique_ptr<ColorMapObject, MapDeleter> map(GifMakeMapObject(256, colours.data()));
-  if (!map) return Code::no_memory;
+  if (!map) return fail(Code::no_memory);
 
   Bytes out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, append, &error);
-  if (!gif) return Code::no_memory;
+  if (!gif) return fail(Code::no_memory);
   bool ok = EGifPutScreenDesc(gif, image.width, image.height, 8, 0, map.get()) == GIF_OK &&
             EGifPutImageDesc(gif, 0, 0, image.width, image.height, false, nullptr) == GIF_OK;
   std::vector<GifPixelType> line(static_cast<std::size_t>(image.width));
@@ -138,7 +138,7 @@ Expected<Bytes> encode_gif(const Image& image) {
   }
   // Closing writes the trailer and frees the handle whatever happened before.
   if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
-  if (!ok) return Code::write_failed;
+  if (!ok) return fail(Code::write_failed);
   return out;
 }
 

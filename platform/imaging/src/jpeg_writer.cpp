@@ -65,7 +65,7 @@ Expected<Bytes> encode_jpeg(const Image& image, int quality) {
   unsigned long size = 0;
   const bool ok = compress(&jpeg, image, quality, rgb_row.data(), &buffer, &size);
   jpeg_destroy_compress(&jpeg);
-  Expected<Bytes> result = Code::write_failed;
+  Expected<Bytes> result = fail(Code::write_failed);
   if (ok && buffer) result = Bytes(buffer, buffer + size);
   std::free(buffer);
   return result;

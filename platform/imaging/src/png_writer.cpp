@@ -46,11 +46,11 @@ Expected<Bytes> encode_png(const Image& image) {
   Bytes out;
 
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore);
-  if (!png) return Code::no_memory;
+  if (!png) return fail(Code::no_memory);
   png_infop info = png_create_info_struct(png);
   const bool ok = info && write(png, info, image, palette.data(), rows.data(), &out);
   png_destroy_write_struct(&png, &info);
-  if (!ok) return info ? Code::write_failed : Code::no_memory;
+  if (!ok) return fail(info ? Code::write_failed : Code::no_memory);
   return out;
 }
 

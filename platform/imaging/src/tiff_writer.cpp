@@ -90,18 +90,18 @@ bool write_directory(TIFF* tiff, const Image& image) {
 
 Expected<Bytes> encode_tiff(const Image& image) {
   std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
-  if (!options) return Code::no_memory;
+  if (!options) return fail(Code::no_memory);
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quiet, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quiet, nullptr);
   Stream out;
   TIFF* tiff = TIFFClientOpenExt("memory", "w", &out, read_stream, write_stream, seek_stream, close_stream,
                                  size_stream, map_stream, unmap_stream, options.get());
-  if (!tiff) return Code::no_memory;
+  if (!tiff) return fail(Code::no_memory);
   const bool ok = write_directory(tiff, image);
   // Closing writes the directory whatever happened before; its failure is a failed write.
   const bool flushed = ok && TIFFFlush(tiff) == 1;
   TIFFClose(tiff);
-  if (!flushed) return Code::write_failed;
+  if (!flushed) return fail(Code::write_failed);
   return std::move(out.bytes);
 }
 

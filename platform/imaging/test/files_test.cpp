@@ -132,7 +132,7 @@ TEST_F(scratch_folder_test, refuses_a_folder_others_may_enter_or_a_file_in_its_p
   std::string why;
   const auto open = scratch_folder(&why);
   ASSERT_FALSE(open.ok());
-  EXPECT_EQ(open.code(), Code::cannot_open);
+  EXPECT_EQ(open.error(), Code::cannot_open);
   EXPECT_NE(why.find("not a private folder"), std::string::npos);
 
   fs::remove(expected());

@@ -49,7 +49,7 @@ TEST(gif_decode_test, reads_the_image_with_the_colour_map_that_applies_to_it) {
     GifSpec spec = spec_of(c.edit);
     spec.pixels = pattern(spec.width, spec.height, 16);
     const auto image = decode_gif(build_gif(spec));
-    ASSERT_TRUE(image.ok()) << describe(image.code());
+    ASSERT_TRUE(image.ok()) << describe(image.error());
     EXPECT_EQ(image->width, spec.width);
     EXPECT_EQ(image->height, spec.height);
     EXPECT_EQ(image->pixels, spec.pixels);
@@ -83,7 +83,7 @@ TEST(gif_decode_test, refuses_what_giflib_would_let_through) {
     SCOPED_TRACE(c.name);
     const auto image = decode_gif(build_gif(spec_of(c.edit)));
     ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.code(), c.expected);
+    EXPECT_EQ(image.error(), c.expected);
   }
 }
 
@@ -102,8 +102,8 @@ TEST(gif_decode_test, refuses_broken_and_foreign_bytes) {
     SCOPED_TRACE(i);
     const auto image = decode_gif(inputs[i]);
     ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.code(), Code::invalid_format);
-    EXPECT_EQ(describe(image.code()), "Invalid file format");
+    EXPECT_EQ(image.error(), Code::invalid_format);
+    EXPECT_EQ(describe(image.error()), "Invalid file format");
   }
 }
 

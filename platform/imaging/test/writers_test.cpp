@@ -31,7 +31,7 @@ std::uint16_t le16(const Bytes& b, std::size_t at) { return static_cast<std::uin
 
 Bytes encoded(const Image& image, FileFormat format, int quality_factor = kDefaultQualityFactor) {
   auto bytes = encode(image, format, quality_factor);
-  EXPECT_TRUE(bytes.ok()) << describe(bytes.code());
+  EXPECT_TRUE(bytes.ok()) << describe(bytes.error());
   return bytes ? std::move(bytes).value() : Bytes{};
 }
 
@@ -193,7 +193,7 @@ TEST(writers_test, jpeg_quality_factor_runs_from_best_at_2_to_smallest_at_255) {
     SCOPED_TRACE(factor);
     const auto refused = encode(image, FileFormat::jpeg, factor);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(describe(refused.code()), "Invalid QFactor specified");
+    EXPECT_EQ(describe(refused.error()), "Invalid QFactor specified");
   }
   // The factor means nothing to the other formats.
   EXPECT_TRUE(encode(image, FileFormat::png, -1).ok());
@@ -318,7 +318,7 @@ TEST(writers_test, refuses_an_image_that_is_not_whole) {
                               FileFormat::wmf, FileFormat::emf}) {
       const auto bytes = encode(*image, format);
       ASSERT_FALSE(bytes.ok());
-      EXPECT_EQ(describe(bytes.code()), "Invalid bitmap handle");
+      EXPECT_EQ(describe(bytes.error()), "Invalid bitmap handle");
     }
   }
 }

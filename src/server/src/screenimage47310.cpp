@@ -88,7 +88,7 @@ imaging::Image ScreenImage47310::ConvertImageToLeadToolsFormat(const com::Varian
     const auto* bytes = byte_array(raw);
     if (!bytes) hr.raise(parts_.error, com::E_UNEXPECTED, "Detected corrupt image data.");
     auto image = imaging::decode_gif(bytes->span<std::uint8_t>());
-    if (!image) hr.raise(parts_.error, com::E_FAIL, "{}", imaging::describe(image.code()));
+    if (!image) hr.raise(parts_.error, com::E_FAIL, "{}", imaging::describe(image.error()));
     for (const auto& scratch : kScratchFiles) {
       const auto* row = FindImageFormat(static_cast<std::int32_t>(scratch.format));
       const auto file = imaging::encode(image.value(), row->file, row->quality_factor);
@@ -96,7 +96,7 @@ imaging::Image ScreenImage47310::ConvertImageToLeadToolsFormat(const com::Varian
         WriteScratch(scratch.name, file.value());
       } else {
         LogNote(fmt::format("The scratch image {} was not written: {}", scratch.name,
-                                    imaging::describe(file.code())));
+                                    imaging::describe(file.error())));
       }
     }
     return std::move(image).value();

@@ -3,10 +3,9 @@
 // clients: 1 for success, a negative number otherwise.
 #pragma once
 
-#include <cassert>
 #include <string_view>
-#include <utility>
-#include <variant>
+
+#include "com/result.h"
 
 namespace imaging {
 
@@ -35,33 +34,20 @@ enum class Code : int {
 std::string_view describe(int code);
 inline std::string_view describe(Code code) { return describe(static_cast<int>(code)); }
 
+constexpr bool failed(Code code) { return code != Code::success; }
+
 // A value or the code that explains why there is none.
 template <class T>
-class [[nodiscard]] Expected {
- public:
-  Expected(T value) : v_(std::move(value)) {}
-  Expected(Code failure) : v_(failure) { assert(failure != Code::success); }
+using Expected = com::Result<T, Code>;
 
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  Code code() const { return ok() ? Code::success : std::get<1>(v_); }
-  T& value() & {
-    assert(ok());
-    return std::get<0>(v_);
+// A failure that any Expected takes: return fail(Code::invalid_format);
+struct Failure {
+  Code code;
+  template <class T>
+  operator Expected<T>() const {
+    return Expected<T>::fail(code);
   }
-  const T& value() const& {
-    assert(ok());
-    return std::get<0>(v_);
-  }
-  T&& value() && {
-    assert(ok());
-    return std::get<0>(std::move(v_));
-  }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-
- private:
-  std::variant<T, Code> v_;
 };
+constexpr Failure fail(Code code) { return {code}; }
 
 }  // namespace imaging
