@@ -122,13 +122,7 @@ com::HRESULT InstrumentControl47310::ReadStateData(com::Variant* block) {
     parts_.connection.RequireConnection(hr);
     ExtendedTimeout longer(parts_.connection, kSetupTimeout);
     parts_.Send(parts_.commands.Query(cmd::SetupData), hr);
-    com::Variant read;
-    {
-      com::Ptr<io::IFieldList> fields;
-      hr.check(parts_.connection.get_ReadObject(&fields));
-      hr.check(fields->put_Mode(static_cast<std::int32_t>(io::FieldMode::Block)));
-      hr.check(fields->get_Value(&read));
-    }
+    com::Variant read = parts_.ReplyValue(io::FieldMode::Block, hr);
     if (!CQorConnectObject::IsDefiniteLengthBlock(read))
       hr.raise(parts_.error, com::E_UNEXPECTED, "Detected corrupt IEEE definite block.");
     parts_.connection.CheckForDeviceErrors();
