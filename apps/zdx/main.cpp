@@ -7,6 +7,7 @@
 #include "command_table.h"
 #include "gpib/qor_ni488_ids.h"
 #include "identify_command.h"
+#include "items_command.h"
 #include "resources_command.h"
 #include "standard_streams.h"
 
@@ -17,7 +18,7 @@ std::vector<zdx::SiblingLibrary> components() {
   return {{ZDX_GPIB_COMPONENT_FILE, gpib::kProgID}};
 }
 
-std::vector<zdx::Command> commands() { return {zdx::identify_command(), zdx::resources_command()}; }
+std::vector<zdx::Command> commands() { return {zdx::identify_command(), zdx::resources_command(), zdx::items_command()}; }
 
 }  // namespace
 

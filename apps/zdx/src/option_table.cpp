@@ -43,6 +43,12 @@ void set_sim_config(Settings& s, std::string_view v) {
 }
 
 void set_json(Settings& s, std::string_view) { s.json = true; }
+
+void set_mode(Settings& s, std::string_view v) {
+  if (v != "osc" && v != "eye" && v != "tdr")
+    throw UsageError(fmt::format("--mode needs an instrument mode: osc, eye or tdr, not \"{}\"", v));
+  s.mode = std::string(v);
+}
 void set_help(Settings& s, std::string_view) { s.help = true; }
 void set_version(Settings& s, std::string_view) { s.version = true; }
 
@@ -59,6 +65,7 @@ constexpr OptionSpec kOptions[] = {
     {"sim", 0, "", "use the simulated GPIB bus built with zdx", true, set_sim},
     {"sim-config", 0, "FILE", "configuration of the simulated bus (default $QOR_GPIBSIM_CONFIG)", true,
      set_sim_config},
+    {"mode", 0, "MODE", "instrument mode: osc, eye or tdr", false, set_mode},
     {"json", 0, "", "print one JSON object instead of text", true, set_json},
     {"help", 'h', "", "show help (of a command, after its name)", true, set_help},
     {"version", 0, "", "show the version", true, set_version},

@@ -49,6 +49,11 @@ void Output::items(std::string_view key, const std::vector<std::string>& values)
   object_[std::string(key)] = values;
 }
 
+void Output::structured(std::string_view key, const std::vector<std::string>& lines, nlohmann::ordered_json value) {
+  lines_.insert(lines_.end(), lines.begin(), lines.end());
+  object_[std::string(key)] = std::move(value);
+}
+
 void Output::detail(std::string_view key, std::string_view value) { object_[std::string(key)] = value; }
 
 void Output::to_out(std::string_view text) {

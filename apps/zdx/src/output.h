@@ -33,6 +33,8 @@ class Output {
   void field(std::string_view label, std::string_view key, const std::vector<std::string>& values);
   // One value per line as text; "key": [...] in JSON.
   void items(std::string_view key, const std::vector<std::string>& values);
+  // Results with a shape of their own: these lines as text, this value in JSON.
+  void structured(std::string_view key, const std::vector<std::string>& lines, nlohmann::ordered_json value);
   // Context that a JSON reader wants but that text leaves to the command line it typed.
   void detail(std::string_view key, std::string_view value);
   // Text meant for a person whatever the format (help).

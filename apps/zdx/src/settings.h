@@ -27,6 +27,7 @@ struct Settings {
   bool sim = false;
   std::optional<std::string> sim_config;
   bool json = false;
+  std::optional<std::string> mode;  // an instrument mode by name: osc, eye or tdr
   bool help = false;
   bool version = false;
   // Long names of the options given, so that each command can refuse those not its own.

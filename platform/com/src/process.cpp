@@ -1,5 +1,8 @@
 #include "com/process.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -9,6 +12,23 @@
 #include "com/errorinfo.h"
 
 namespace com {
+
+namespace {
+
+// True when fd was closed; it is then open on /dev/null (or, if even that fails, still
+// closed: nothing better can be done, and the caller counts its output as lost).
+bool fill_if_closed(int fd) {
+  if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return false;
+  // The lowest free descriptor is fd itself, since the ones below it are open by now.
+  const int opened = ::open("/dev/null", O_RDWR);
+  if (opened >= 0 && opened != fd) {
+    ::dup2(opened, fd);
+    ::close(opened);
+  }
+  return true;
+}
+
+}  // namespace
 
 Result<std::filesystem::path> executable_folder() {
   std::error_code ec;
@@ -27,6 +47,14 @@ HRESULT set_process_environment(const std::string& name, const std::string& valu
     return report_error(E_OUTOFMEMORY, fmt::format("Cannot set {}: {}", name, std::generic_category().message(errno)),
                         "process");
   return S_OK;
+}
+
+ClosedStandardDescriptors reserve_standard_descriptors() {
+  ClosedStandardDescriptors closed;
+  closed.in = fill_if_closed(STDIN_FILENO);
+  closed.out = fill_if_closed(STDOUT_FILENO);
+  closed.err = fill_if_closed(STDERR_FILENO);
+  return closed;
 }
 
 }  // namespace com

@@ -17,4 +17,16 @@ Result<std::filesystem::path> executable_folder();
 // loaded or create their first object. E_INVALIDARG for a name that cannot be one.
 [[nodiscard]] HRESULT set_process_environment(const std::string& name, const std::string& value);
 
+// Which of the standard descriptors 0, 1 and 2 were closed when the program started.
+struct ClosedStandardDescriptors {
+  bool in = false;
+  bool out = false;
+  bool err = false;
+};
+
+// Opens each closed standard descriptor on /dev/null, so that no file the program (or a
+// library it loads) opens later takes its number: output meant for a closed standard
+// output would otherwise land in that file. Call it before anything opens a file.
+ClosedStandardDescriptors reserve_standard_descriptors();
+
 }  // namespace com
