@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,19 @@ std::filesystem::path target_of(const std::filesystem::path& path) {
   return ec ? path : resolved;
 }
 
+// A new file beside target under a name no one else uses, with the mode a new file of the
+// user gets (the umask applies), opened for writing; -1 with errno when none can be made.
+int create_beside(const std::filesystem::path& target, std::string* temporary) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temporary = fmt::format("{}.{}-{}.tmp", target.string(), ::getpid(), counter++);
+    const int fd = ::open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 // A folder we may keep scratch files in: a folder owned by us that nobody else may enter.
 bool is_private_folder(const struct stat& info) {
   return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
@@ -58,16 +72,13 @@ Code write_file_atomically(const std::filesystem::path& path, std::span<const st
     tell(why, fmt::format("{}: not a regular file", target.string()));
     return Code::cannot_open;
   }
-  std::string temporary = target.string() + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  std::string temporary;
+  const int fd = create_beside(target, &temporary);
   if (fd < 0) {
     tell(why, reason(target, errno));
     return Code::cannot_open;
   }
-  // mkostemp creates the file for its owner only; a saved picture gets the usual mode.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, bytes) && (!durable || ::fsync(fd) == 0);
+  bool ok = write_all(fd, bytes) && (!durable || ::fsync(fd) == 0);
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

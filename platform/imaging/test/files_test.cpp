@@ -44,6 +44,15 @@ TEST_F(files_test, writing_replaces_the_whole_file_and_leaves_no_temporary_behin
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
 }
 
+TEST_F(files_test, a_new_file_gets_the_mode_the_users_umask_leaves) {
+  const mode_t old_mask = ::umask(027);
+  const Code written = write_file_atomically(folder_ / "new.png", Bytes{1}, false);
+  ::umask(old_mask);
+  ASSERT_EQ(written, Code::success);
+  EXPECT_EQ(fs::status(folder_ / "new.png").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 TEST_F(files_test, writing_through_a_link_replaces_the_file_it_names) {
   const auto target = folder_ / "target.png";
   std::ofstream(target) << "old";
