@@ -7,7 +7,9 @@ packages=(
   g++ cmake ninja-build pkg-config binutils
   libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgif-dev
+  libgif-dev libtiff-dev libjpeg62-turbo-dev libpng-dev
+  # independent readers of the image files the imaging layer writes
+  imagemagick libmagickcore-6.q16-6-extra libreoffice-draw-nogui
   clang libclang-rt-14-dev
   python3
 )

@@ -11,15 +11,14 @@ CCore47310::CCore47310(CQorConnectObject::ComponentFactory components, std::span
       parts_{connection_, commands_, keywords_, ranges_, error_},
       measurements_(parts_, queries_),
       queries_(parts_, measurements_),
-      waveforms_(parts_, queries_) {
+      waveforms_(parts_, queries_),
+      screen_(parts_),
+      control_(parts_) {
   error_.PutHelpFile("OrmelinControl.hlp");
   connection_.PutCommands(&commands_);
 }
 
-void CCore47310::SetModel(std::string_view model) {
-  keywords_.SetModel(model);
-  ranges_.SetModel(model);
-}
+void CCore47310::SetModel(std::string_view model) { parts_.SetModel(model); }
 
 // The channel operations report in their own name and hand the failure on as a code.
 

@@ -37,6 +37,20 @@ std::string CoreParts47310::FirstField(std::string_view command, ResultVar& hr) 
   return std::move(text).value();
 }
 
+com::Variant CoreParts47310::ReplyValue(io::FieldMode mode, ResultVar& hr) {
+  com::Ptr<io::IFieldList> fields;
+  hr.check(connection.get_ReadObject(&fields));
+  hr.check(fields->put_Mode(static_cast<std::int32_t>(mode)));
+  com::Variant value;
+  hr.check(fields->get_Value(&value));
+  return value;
+}
+
+void CoreParts47310::SetModel(std::string_view model) {
+  keywords.SetModel(model);
+  ranges.SetModel(model);
+}
+
 void CoreParts47310::RequireChannel(std::int32_t channel) {
   if (!ranges.CheckRange(AnalogChannels{channel}))
     error.Raise(com::E_FAIL, "The enumeration value {} is not recognized as a member of the {} enumeration.", channel,

@@ -9,6 +9,7 @@
 
 #include "io/ireadobject.h"
 #include "io/io_ids.h"
+#include "server/extendedtimeout.h"
 #include "server/instrumentqueries47310.h"
 
 namespace server {
@@ -29,19 +30,6 @@ std::int32_t point_index(double quotient, ResultVar& hr, CQorErrorObject& error)
   return static_cast<std::int32_t>(truncated);
 }
 
-// Undoes the timeout extension on every way out of a waveform read.
-class ExtendedTimeout {
- public:
-  ExtendedTimeout(CQorConnectObject& connection, std::int32_t extra) : connection_(connection) {
-    connection_.ExtendTimeout(extra);
-  }
-  ~ExtendedTimeout() { (void)connection_.RestoreTimeout(); }
-  ExtendedTimeout(const ExtendedTimeout&) = delete;
-  ExtendedTimeout& operator=(const ExtendedTimeout&) = delete;
-
- private:
-  CQorConnectObject& connection_;
-};
 
 }  // namespace
 
@@ -88,13 +76,7 @@ Trace Waveforms47310::ReadTrace(std::string_view keyword, ResultVar& hr) {
     hr.raise(parts_.error, com::E_UNEXPECTED, "There is no data for specified channel ({}). Verify channel is enabled.",
              keyword);
   parts_.Send(parts_.commands.Query(cmd::WaveformData), hr);
-  com::Variant words;
-  {
-    com::Ptr<io::IFieldList> fields;
-    hr.check(parts_.connection.get_ReadObject(&fields));
-    hr.check(fields->put_Mode(static_cast<std::int32_t>(io::FieldMode::WordBlock)));
-    hr.check(fields->get_Value(&words));
-  }
+  com::Variant words = parts_.ReplyValue(io::FieldMode::WordBlock, hr);
   auto* array = words.array_if();
   if (!array || array->element_type() != com::VarType::I2 || array->dims() != 1)
     hr.raise(parts_.error, com::E_UNEXPECTED, "The waveform data of {} is not an array of 16-bit values.", keyword);

@@ -1,7 +1,9 @@
-// Result<T>: a value or the HRESULT that explains why there is none.
+// Result<T>: a value or the HRESULT that explains why there is none. Layers with codes of
+// their own name another error type: Result<T, E>.
 #pragma once
 
 #include <cassert>
+#include <concepts>
 #include <utility>
 #include <variant>
 
@@ -9,19 +11,29 @@
 
 namespace com {
 
-template <class T>
+template <class T, class E = HRESULT>
 class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::move(value)) {}
-  // A failure; hr must be a failure code.
-  static Result fail(HRESULT hr) {
-    assert(failed(hr));
-    return Result(Failure{hr});
+  // A failure; error must be one (failed(error), found by argument lookup for other error
+  // types than HRESULT).
+  static Result fail(E error) {
+    assert(failed(error));
+    return Result(Failure{error});
   }
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
-  HRESULT hr() const { return ok() ? S_OK : std::get<1>(v_).hr; }
+  HRESULT hr() const
+    requires std::same_as<E, HRESULT>
+  {
+    return ok() ? S_OK : std::get<1>(v_).error;
+  }
+  // Why there is no value; only for a failure.
+  E error() const {
+    assert(!ok());
+    return std::get<1>(v_).error;
+  }
 
   T& value() & {
     assert(ok());
@@ -42,7 +54,7 @@ class [[nodiscard]] Result {
 
  private:
   struct Failure {
-    HRESULT hr;
+    E error;
   };
   explicit Result(Failure f) : v_(f) {}
   std::variant<T, Failure> v_;

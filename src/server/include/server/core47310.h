@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "server/coreparts47310.h"
 #include "server/dispatch47310.h"
 #include "server/entry.h"
+#include "server/instrumentcontrol47310.h"
 #include "server/instrumentqueries47310.h"
 #include "server/interfaces47310.h"
 #include "server/keywords47310.h"
@@ -31,6 +33,7 @@
 #include "server/qorconnectobject.h"
 #include "server/qorerrorobject.h"
 #include "server/ranges47310.h"
+#include "server/screenimage47310.h"
 #include "server/waveforms47310.h"
 
 namespace server {
@@ -160,6 +163,39 @@ class CCore47310 : public com::DispatchObject<kAmplitude47310Table, ITime47310, 
   com::HRESULT LeftModuleSerialNumber(std::string* m, std::string* v) { return Forward(question::LeftModuleSerialNumber, m, v); }
   com::HRESULT RightModuleSerialNumber(std::string* m, std::string* v) { return Forward(question::RightModuleSerialNumber, m, v); }
 
+  // --- screen images (ScreenImage47310) ---
+  com::HRESULT GetScreenImage(std::int32_t format, com::Ptr<com::IPicture>* picture) { return screen_.GetScreenImage(format, picture); }
+  com::HRESULT SaveScreenImage(const std::string& file_name, std::int32_t format) { return screen_.SaveScreenImage(file_name, format); }
+
+  // --- the instrument as a whole (InstrumentControl47310) ---
+  com::HRESULT Connect(const std::optional<std::string>& name, const std::optional<std::string>& io_prog_id) { return control_.Connect(name, io_prog_id); }
+  com::HRESULT put_IO(com::IUnknown* io) { return control_.PutIO(io); }
+  com::HRESULT AutoScale() { return control_.Run(action::AutoScale); }
+  com::HRESULT Digitize() { return control_.Run(action::Digitize); }
+  com::HRESULT Run() { return control_.Run(action::Run); }
+  com::HRESULT SingleTrigger() { return control_.Run(action::SingleTrigger); }
+  com::HRESULT StopTrigger() { return control_.Run(action::StopTrigger); }
+  com::HRESULT Reset() { return control_.Run(action::Reset); }
+  com::HRESULT Preset() { return control_.Run(action::Preset); }
+  com::HRESULT ClearStatus() { return control_.Run(action::ClearStatus); }
+  com::HRESULT ClearDevice() { return control_.ClearDevice(); }
+  com::HRESULT SaveState(std::int32_t state) { return control_.Run(action::SaveState, state); }
+  com::HRESULT RecallState(std::int32_t state) { return control_.Run(action::RecallState, state); }
+  com::HRESULT get_PanelLock(com::VariantBool* locked) { return control_.GetPanelLock(locked); }
+  com::HRESULT put_PanelLock(com::VariantBool locked) { return control_.PutPanelLock(locked); }
+  com::HRESULT get_RangeChecking(com::VariantBool* on) { return control_.GetRangeChecking(on); }
+  com::HRESULT put_RangeChecking(com::VariantBool on) { return control_.PutRangeChecking(on); }
+  com::HRESULT ReadStateData(com::Variant* block) { return control_.ReadStateData(block); }
+  com::HRESULT WriteStateData(const com::Variant& block) { return control_.WriteStateData(block); }
+  com::HRESULT SelfTest(std::int32_t* result, std::string* message) { return control_.SelfTest(result, message); }
+  com::HRESULT SupportedModels(com::Variant* models) { return control_.SupportedModels(models); }
+  com::HRESULT ComponentDescription(std::string* text) { return control_.ComponentDescription(text); }
+  com::HRESULT ComponentManufacturer(std::string* text) { return control_.ComponentManufacturer(text); }
+  com::HRESULT ComponentVersion(std::string* text) { return control_.ComponentVersion(text); }
+  com::HRESULT ComponentProgID(std::string* text) { return control_.ComponentProgID(text); }
+  com::HRESULT get_InstanceName(std::string* name) { return control_.GetInstanceName(name); }
+  com::HRESULT put_InstanceName(const std::optional<std::string>& name) { return control_.PutInstanceName(name); }
+
   CQorErrorObject& ErrorObject() noexcept { return error_; }
 
  private:
@@ -185,6 +221,8 @@ class CCore47310 : public com::DispatchObject<kAmplitude47310Table, ITime47310, 
   Measurements47310 measurements_;
   InstrumentQueries47310 queries_;
   Waveforms47310 waveforms_;
+  ScreenImage47310 screen_;
+  InstrumentControl47310 control_;
 };
 
 }  // namespace server

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "com/hresult.h"
+#include "com/variant.h"
+#include "io/io_ids.h"
 #include "server/commands47310.h"
 #include "server/entry.h"
 #include "server/keywords47310.h"
@@ -30,6 +32,12 @@ struct CoreParts47310 {
   std::int32_t Integer(std::string_view command, ResultVar& hr);
   // Field 0 of the reply, as text.
   std::string FirstField(std::string_view command, ResultVar& hr);
+  // The whole value of the next reply, read in a field-list mode (a block's bytes or words).
+  com::Variant ReplyValue(io::FieldMode mode, ResultVar& hr);
+
+  // The connected model into the keyword and range tables (the connection gives it to the
+  // command table itself).
+  void SetModel(std::string_view model);
 
   // Fails with E_FAIL and the enumeration message unless the connected model has channel.
   void RequireChannel(std::int32_t channel);

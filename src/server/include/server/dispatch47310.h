@@ -116,6 +116,12 @@ inline constexpr com::DispId RightModuleSerialNumber = 0x12f;
 inline constexpr com::DispId WaveformXUnits = 0x130;
 inline constexpr com::DispId WaveformYUnits = 0x131;
 inline constexpr com::DispId setSource = 0x132;
+// IQorOrmelinZDXServer's front-panel actions.
+inline constexpr com::DispId AutoScale = 0x130;
+inline constexpr com::DispId Digitize = 0x131;
+inline constexpr com::DispId Run = 0x134;
+inline constexpr com::DispId SingleTrigger = 0x135;
+inline constexpr com::DispId StopTrigger = 0x136;
 }  // namespace dispid
 
 }  // namespace server
