@@ -8,6 +8,7 @@ packages=(
   libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev
+  libzip-dev libpugixml-dev python3-openpyxl
   clang libclang-rt-14-dev
   python3
 )
