@@ -105,12 +105,14 @@ com::Result<Package> Package::open(const std::filesystem::path& path) {
     if (!name || !is_safe_part_name(name))
       return R::fail(fail(fmt::format("{} holds a part named \"{}\", which would lie outside the package", path,
                                       name ? name : "")));
+    if (!package.index_.emplace(name).second)
+      return R::fail(fail(fmt::format("{} holds two parts named \"{}\"", path, name)));
     package.names_.emplace_back(name);
   }
   return package;
 }
 
-bool Package::contains(const std::string& name) const { return std::ranges::find(names_, name) != names_.end(); }
+bool Package::contains(const std::string& name) const { return index_.contains(name); }
 
 com::Result<std::string> Package::read(const std::string& name) const {
   using R = com::Result<std::string>;
@@ -141,7 +143,7 @@ com::Result<std::string> Package::read(const std::string& name) const {
 }
 
 void Package::write(const std::string& name, std::string bytes) {
-  if (!contains(name)) names_.push_back(name);
+  if (index_.insert(name).second) names_.push_back(name);
   written_[name] = std::move(bytes);
 }
 

@@ -75,6 +75,18 @@ TEST_F(package_test, refuses_part_names_that_climb_out_of_the_package) {
   }
 }
 
+TEST_F(package_test, refuses_two_parts_of_one_name) {
+  auto path = file("twice.xlsx");
+  testing::write_zip(path, {{"a.xml", "<a/>"}, {"b.xml", "<b/>"}});
+  // Rename the second entry to the first one's name in both of its headers.
+  std::string bytes = testing::read_file(path);
+  for (std::size_t at = bytes.find("b.xml"); at != std::string::npos; at = bytes.find("b.xml", at + 1)) bytes[at] = 'a';
+  testing::write_file(path, bytes);
+  EXPECT_FALSE(Package::open(path));
+  std::string error = last_error();
+  EXPECT_NE(error.find("twice.xlsx"), std::string::npos) << error;
+}
+
 TEST_F(package_test, a_part_that_claims_a_huge_size_is_refused_before_it_is_read) {
   auto path = file("bomb.xlsx");
   testing::write_zip(path, testing::minimal_workbook());

@@ -1,5 +1,12 @@
 #include "office/workbook.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "office_fixture.h"
@@ -145,6 +152,39 @@ TEST_F(workbook_test, a_foreign_workbook_keeps_its_parts_and_gains_a_styles_part
   auto reopened = Workbook::open(path);
   ASSERT_TRUE(reopened) << last_error();
   EXPECT_EQ(names(*reopened), (std::vector<std::string>{"New", "Only"}));
+}
+
+TEST_F(workbook_test, a_kill_during_saves_leaves_a_whole_workbook) {
+  auto path = file("killed.xlsx");
+  {
+    auto book = Workbook::open(path);
+    ASSERT_TRUE(book);
+    ASSERT_EQ(book->save(), com::S_OK);
+  }
+  for (int delay_ms : {3, 10, 25, 60}) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {  // saves ever larger workbooks until it is killed
+      auto book = Workbook::open(path);
+      for (int run = 0; book; ++run) {
+        auto sheet = book->add_worksheet();
+        if (!sheet) break;
+        for (std::int64_t row = 1; row <= 4000; ++row)
+          (void)(*sheet)->set_number(CellAddress::from(row, 1).value(), static_cast<double>(row) / 7);
+        (void)book->save();
+      }
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    auto book = Workbook::open(path);
+    ASSERT_TRUE(book) << "after " << delay_ms << " ms: " << last_error();
+    EXPECT_EQ(book->sheet(book->sheet_count() - 1).name(), "Sheet1");
+    // What a kill leaves behind is at most an unfinished temporary beside the workbook.
+    for (const std::string& name : listing()) EXPECT_TRUE(name == "killed.xlsx" || name.starts_with(".killed.xlsx.")) << name;
+  }
 }
 
 }  // namespace

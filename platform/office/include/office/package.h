@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ class Package {
   struct Archive;
   std::unique_ptr<Archive> source_;  // the opened file; none for a new package
   std::vector<std::string> names_;
+  std::set<std::string, std::less<>> index_;  // names_, for lookups
   std::map<std::string, std::string> written_;
 };
 
