@@ -175,9 +175,14 @@ com::HRESULT Package::save(const std::filesystem::path& path) const {
       zip_discard(out);
       return give_up(error);
     }
-    // Compressed entries are copied as they are; a stored one would be compressed unless kept so.
-    if (!written_.contains(name) && is_stored(source_->zip, name))
-      (void)zip_set_file_compression(out, static_cast<zip_uint64_t>(added), ZIP_CM_STORE, 0);
+    // Compressed entries are copied as they are; a stored one would be compressed unless kept
+    // so. Written parts are deflated at the fastest level: deflating is most of a save's work,
+    // and level 1 costs generated sheets only a little size.
+    auto index = static_cast<zip_uint64_t>(added);
+    if (written_.contains(name))
+      (void)zip_set_file_compression(out, index, ZIP_CM_DEFLATE, 1);
+    else if (is_stored(source_->zip, name))
+      (void)zip_set_file_compression(out, index, ZIP_CM_STORE, 0);
   }
   if (zip_close(out) != 0) {
     std::string error = zip_strerror(out);
