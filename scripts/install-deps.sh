@@ -10,6 +10,7 @@ packages=(
   libgif-dev libtiff-dev libjpeg62-turbo-dev libpng-dev
   # independent readers of the image files the imaging layer writes
   imagemagick libmagickcore-6.q16-6-extra libreoffice-draw-nogui
+  libzip-dev libpugixml-dev python3-openpyxl
   clang libclang-rt-14-dev
   python3
 )

@@ -1,0 +1,202 @@
+#include "office/package.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+#include <fmt/std.h>
+
+#include "com/errorinfo.h"
+#include "com/regular_file.h"
+
+namespace office {
+namespace {
+
+constexpr const char* kSource = "office";
+
+com::HRESULT fail(std::string description) { return com::report_error(com::E_FAIL, std::move(description), kSource); }
+
+std::string zip_error_text(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+// A name that would land outside a folder the package is unpacked into, or that no
+// producer writes: absolute, with a drive or backslash, empty segments, "." or "..".
+bool is_safe_part_name(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
+      (name.size() > 1 && name[1] == ':') || name.find('\0') != std::string_view::npos)
+    return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = std::min(name.find('/', start), name.size());
+    std::string_view segment = name.substr(start, end - start);
+    // A trailing "/" names a folder entry, which some producers write.
+    if (segment == "." || segment == ".." || (segment.empty() && end != name.size())) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool is_stored(zip_t* zip, const std::string& name) {
+  zip_stat_t st;
+  return zip_stat(zip, name.c_str(), 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
+}
+
+}  // namespace
+
+struct Package::Archive {
+  zip_t* zip = nullptr;
+  std::filesystem::path path;
+  ~Archive() {
+    if (zip) zip_discard(zip);
+  }
+};
+
+Package::Package() = default;
+Package::Package(Package&&) noexcept = default;
+Package& Package::operator=(Package&&) noexcept = default;
+Package::~Package() = default;
+
+com::Result<Package> Package::open(const std::filesystem::path& path) {
+  using R = com::Result<Package>;
+  int err = 0;
+  int fd = com::open_regular_file(path, O_RDONLY, 0, err);
+  if (fd < 0)
+    return R::fail(fail(err == com::kNotRegularFile ? fmt::format("{} is not a regular file", path)
+                                                     : fmt::format("cannot open {}: {}", path, com::open_regular_file_error(err))));
+  int zip_err = 0;
+  zip_t* zip = zip_fdopen(fd, ZIP_CHECKCONS, &zip_err);
+  if (!zip) {
+    ::close(fd);
+    return R::fail(fail(fmt::format("{} is not a valid office package (a zip file): {}", path, zip_error_text(zip_err))));
+  }
+  Package package;
+  package.source_ = std::make_unique<Archive>();
+  package.source_->zip = zip;
+  package.source_->path = path;
+  zip_int64_t count = zip_get_num_entries(zip, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    if (!name || !is_safe_part_name(name))
+      return R::fail(fail(fmt::format("{} holds a part named \"{}\", which would lie outside the package", path,
+                                      name ? name : "")));
+    if (!package.index_.emplace(name).second)
+      return R::fail(fail(fmt::format("{} holds two parts named \"{}\"", path, name)));
+    package.names_.emplace_back(name);
+  }
+  return package;
+}
+
+bool Package::contains(const std::string& name) const { return index_.contains(name); }
+
+com::Result<std::string> Package::read(const std::string& name) const {
+  using R = com::Result<std::string>;
+  if (auto it = written_.find(name); it != written_.end()) return it->second;
+  zip_int64_t index = source_ ? zip_name_locate(source_->zip, name.c_str(), ZIP_FL_ENC_GUESS) : -1;
+  if (index < 0) return R::fail(fail(fmt::format("the package has no part \"{}\"", name)));
+  zip_stat_t st;
+  if (zip_stat_index(source_->zip, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    return R::fail(fail(fmt::format("cannot read part \"{}\": {}", name, zip_strerror(source_->zip))));
+  if (st.size > kMaxReadPartBytes)
+    return R::fail(fail(fmt::format("part \"{}\" claims {} bytes, more than the {} bytes a part that is read may have",
+                                    name, st.size, kMaxReadPartBytes)));
+  zip_file_t* file = zip_fopen_index(source_->zip, static_cast<zip_uint64_t>(index), 0);
+  if (!file) return R::fail(fail(fmt::format("cannot read part \"{}\": {}", name, zip_strerror(source_->zip))));
+  // One byte more than claimed shows a part that lies about its size; reading stops there.
+  std::string bytes(static_cast<std::size_t>(st.size) + 1, '\0');
+  std::size_t got = 0;
+  zip_int64_t n = 0;
+  while (got < bytes.size() && (n = zip_fread(file, bytes.data() + got, bytes.size() - got)) > 0)
+    got += static_cast<std::size_t>(n);
+  std::string error = n < 0 ? zip_file_strerror(file) : "";
+  zip_fclose(file);
+  if (n < 0) return R::fail(fail(fmt::format("cannot read part \"{}\": {}", name, error)));
+  if (got != st.size)
+    return R::fail(fail(fmt::format("part \"{}\" holds other than the {} bytes it claims", name, st.size)));
+  bytes.resize(got);
+  return bytes;
+}
+
+void Package::write(const std::string& name, std::string bytes) {
+  if (index_.insert(name).second) names_.push_back(name);
+  written_[name] = std::move(bytes);
+}
+
+com::HRESULT Package::save(const std::filesystem::path& path) const {
+  std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  std::string temp = (folder / fmt::format(".{}.XXXXXX", path.filename().string())).string();
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return fail(fmt::format("cannot create a temporary file in {}: {}", folder, std::strerror(errno)));
+  ::close(fd);
+  auto give_up = [&](std::string description) {
+    ::unlink(temp.c_str());
+    return fail(fmt::format("cannot save {}: {}", path, description));
+  };
+
+  int zip_err = 0;
+  zip_t* out = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zip_err);
+  if (!out) return give_up(zip_error_text(zip_err));
+  for (const std::string& name : names_) {
+    zip_source_t* data = nullptr;
+    if (auto it = written_.find(name); it != written_.end())
+      data = zip_source_buffer(out, it->second.data(), it->second.size(), 0);
+    else  // the whole entry, start 0 and length -1: its compressed bytes are copied as they are
+      data = zip_source_zip(out, source_->zip, static_cast<zip_uint64_t>(zip_name_locate(source_->zip, name.c_str(), 0)),
+                            0, 0, -1);
+    zip_int64_t added = data ? zip_file_add(out, name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
+    if (added < 0) {
+      if (data) zip_source_free(data);
+      std::string error = zip_strerror(out);
+      zip_discard(out);
+      return give_up(error);
+    }
+    // Compressed entries are copied as they are; a stored one would be compressed unless kept
+    // so. Written parts are deflated at the fastest level: deflating is most of a save's work,
+    // and level 1 costs generated sheets only a little size.
+    auto index = static_cast<zip_uint64_t>(added);
+    if (written_.contains(name))
+      (void)zip_set_file_compression(out, index, ZIP_CM_DEFLATE, 1);
+    else if (is_stored(source_->zip, name))
+      (void)zip_set_file_compression(out, index, ZIP_CM_STORE, 0);
+  }
+  if (zip_close(out) != 0) {
+    std::string error = zip_strerror(out);
+    zip_discard(out);
+    return give_up(error);
+  }
+
+  // Keep the permissions of the file being replaced; a new file gets the usual ones.
+  struct stat old {};
+  mode_t mode = 0;
+  if (::stat(path.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+  bool flushed = fd >= 0 && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  int err = errno;
+  if (fd >= 0) ::close(fd);
+  if (!flushed) return give_up(std::strerror(err));
+  if (::rename(temp.c_str(), path.c_str()) != 0) return give_up(std::strerror(errno));
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);  // makes the rename durable; the data is already on disk
+    ::close(dir);
+  }
+  return com::S_OK;
+}
+
+}  // namespace office

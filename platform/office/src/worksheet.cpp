@@ -1,0 +1,105 @@
+#include "office/worksheet.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "com/errorinfo.h"
+
+namespace office {
+namespace {
+
+constexpr std::size_t kMaxCellChars = 32767;
+
+com::HRESULT invalid(std::string description) { return com::report_error(com::E_INVALIDARG, std::move(description), "office"); }
+
+// Counts UTF-16 units as a spreadsheet counts characters; npos for bytes that are no UTF-8.
+std::size_t utf16_length(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    std::size_t extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 4;
+    if (extra == 4 || text.size() - i <= extra) return std::string_view::npos;
+    for (std::size_t k = 1; k <= extra; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return std::string_view::npos;
+    units += extra == 3 ? 2 : 1;
+    i += extra + 1;
+  }
+  return units;
+}
+
+bool has_control_character(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
+  return false;
+}
+
+}  // namespace
+
+com::HRESULT Worksheet::check_added() const {
+  if (added_) return com::S_OK;
+  return com::report_error(com::E_NOTIMPL,
+                           fmt::format("sheet \"{}\" was already in the file; only sheets added since opening take cells",
+                                       name_),
+                           "office");
+}
+
+template <class Change>
+com::HRESULT Worksheet::change_cell(CellAddress at, Change change) {
+  if (com::HRESULT hr = check_added(); com::failed(hr)) return hr;
+  change(cells_[at]);
+  changed_ = true;
+  return com::S_OK;
+}
+
+com::HRESULT Worksheet::set_text(CellAddress at, std::string text) {
+  std::size_t length = utf16_length(text);
+  if (length == std::string_view::npos) return invalid(fmt::format("the text for {} is not UTF-8", at.text()));
+  if (length > kMaxCellChars)
+    return invalid(fmt::format("the text for {} has {} characters, more than the {} a cell holds", at.text(), length,
+                               kMaxCellChars));
+  if (has_control_character(text))
+    return invalid(fmt::format("the text for {} holds a control character, which a cell cannot keep", at.text()));
+  return change_cell(at, [&](Cell& c) { c.value = std::move(text); });
+}
+
+com::HRESULT Worksheet::set_number(CellAddress at, double number) {
+  if (!std::isfinite(number)) return invalid(fmt::format("{} is not a number a cell can hold ({})", number, at.text()));
+  return change_cell(at, [&](Cell& c) { c.value = number; });
+}
+
+com::HRESULT Worksheet::set_number_format(CellAddress at, std::string format) {
+  if (format.empty() || format.size() > 255 || utf16_length(format) == std::string_view::npos ||
+      has_control_character(format))
+    return invalid(fmt::format("\"{}\" is not a number format", format));
+  return change_cell(at, [&](Cell& c) { c.style.number_format = std::move(format); });
+}
+
+com::HRESULT Worksheet::set_bold(CellAddress at, bool bold) {
+  return change_cell(at, [&](Cell& c) { c.style.bold = bold; });
+}
+
+com::HRESULT Worksheet::set_underline(CellAddress at, bool underline) {
+  return change_cell(at, [&](Cell& c) { c.style.underline = underline; });
+}
+
+com::HRESULT Worksheet::set_alignment(CellAddress at, HorizontalAlignment alignment) {
+  return change_cell(at, [&](Cell& c) { c.style.alignment = alignment; });
+}
+
+com::HRESULT Worksheet::set_column_width(std::uint32_t column, double characters) {
+  if (com::HRESULT hr = check_added(); com::failed(hr)) return hr;
+  if (column < 1 || column > kMaxColumns) return invalid(fmt::format("column {} is outside the sheet", column));
+  if (!(characters >= 0 && characters <= kMaxColumnWidth))
+    return invalid(fmt::format("a column is 0 to {} characters wide, not {}", kMaxColumnWidth, characters));
+  widths_[column] = characters;
+  changed_ = true;
+  return com::S_OK;
+}
+
+const Cell* Worksheet::cell(CellAddress at) const {
+  auto it = cells_.find(at);
+  return it == cells_.end() ? nullptr : &it->second;
+}
+
+}  // namespace office
