@@ -45,7 +45,10 @@ std::string resolve(std::string_view source_part, std::string_view target) {
     }
   }
   std::string part;
-  for (std::string_view s : segments) part += (part.empty() ? "" : "/") + std::string(s);
+  for (std::string_view s : segments) {
+    if (!part.empty()) part += '/';
+    part += s;
+  }
   return part;
 }
 
