@@ -273,8 +273,6 @@ Variant& Variant::operator=(Variant&& o) noexcept {
   if (this != &o) v_ = std::exchange(o.v_, Storage{});
   return *this;
 }
-Variant::~Variant() = default;
-
 VarType Variant::type() const {
   static constexpr VarType kTypes[] = {VarType::Empty, VarType::Null, VarType::Error, VarType::Bool,
                                        VarType::UI1,   VarType::I2,   VarType::I4,    VarType::R4,

@@ -239,6 +239,10 @@ class SafeArray {
   Storage data_;
 };
 
+// Inline, where every boxed type is complete: a table of a million cells is destroyed
+// without a call per cell.
+inline Variant::~Variant() = default;
+
 constexpr VarType operator|(VarType a, VarType b) {
   return static_cast<VarType>(static_cast<std::uint16_t>(a) | static_cast<std::uint16_t>(b));
 }
