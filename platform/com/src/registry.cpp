@@ -275,11 +275,10 @@ void remove_stale_temps(const std::filesystem::path& path) {
   for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
     const auto& candidate = it->path();
     if (!is_temp_name(candidate.filename().string(), prefix)) continue;
-    int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int error = 0;
+    const int fd = open_regular_file(candidate, O_RDONLY | O_NOFOLLOW, 0, error);
     if (fd < 0) continue;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      (void)::unlink(candidate.c_str());
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) (void)::unlink(candidate.c_str());
     ::close(fd);
   }
 }
