@@ -132,7 +132,7 @@ void write_no_data(ItemContext& c, std::string_view label, std::string_view text
   c.out.WriteItem(label, Variant(text), "", kMeasurementAdvance);
 }
 
-Variant channel_arg(const ItemContext& c) { return Variant(c.channel); }
+Variant channel_arg(const ItemContext& c) { return Variant(c.settings.channel); }
 
 std::string vertical_word(const ItemContext& c) { return c.server.word("Utilities.WaveformYUnits"); }
 std::string horizontal_word(const ItemContext& c) { return c.server.word("Utilities.WaveformXUnits"); }
@@ -174,7 +174,7 @@ void measure(ItemContext& c, const AnnotationNode& item, const Measurement& m, s
     case Inputs::none: break;
     case Inputs::channel: args = {channel_arg(c)}; break;
     case Inputs::channel_is_response:
-      args = {channel_arg(c), Variant(std::int32_t{c.channel_is_response ? 1 : 0})};
+      args = {channel_arg(c), Variant(std::int32_t{c.settings.channel_is_response ? 1 : 0})};
       break;
     case Inputs::code: args = {code}; break;
     case Inputs::channel_code: args = {channel_arg(c), code}; break;
@@ -218,11 +218,11 @@ void module_lines(ItemContext& c, Side side) {
 
 void instrument_mode(ItemContext& c, const AnnotationNode&) {
   static constexpr std::array<std::string_view, 3> kModes{"Oscilloscope Mode", "Eye/Mask Mode", "TDR/TDT Mode"};
-  auto mode = static_cast<std::size_t>(c.mode);
+  auto mode = static_cast<std::size_t>(c.settings.mode);
   write_line(c, mode < kModes.size() ? kModes[mode] : std::string_view(), 2);
 }
 
-void date_time(ItemContext& c, const AnnotationNode&) { write_line(c, transfer_name(c.measurement_time), 2); }
+void date_time(ItemContext& c, const AnnotationNode&) { write_line(c, transfer_name(c.settings.measurement_time), 2); }
 
 // A scale row with its per-division units; when the units text has nothing to divide (a
 // word without a family, or "Dec"), the value stays unscaled with that text as it is.
@@ -232,18 +232,31 @@ void write_per_division(ItemContext& c, std::string_view label, const Scaled& s)
                   kMeasurementAdvance);
 }
 
-std::string resp_label(const ItemContext& c, std::string_view what) { return fmt::format("Resp {} {}", c.resp, what); }
+std::string resp_label(const ItemContext& c, std::string_view what) {
+  return fmt::format("Resp {} {}", c.settings.resp, what);
+}
 
-std::vector<Variant> module_resp(const ItemContext& c) { return {Variant(c.module), Variant(c.resp)}; }
+std::vector<Variant> module_resp(const ItemContext& c) {
+  return {Variant(c.settings.module), Variant(c.settings.resp)};
+}
+
+// A response's scale (per division) and position come from the TDR queries.
+struct ResponseScaling {
+  UnitFamily family;
+  std::string_view scale_path, scale_label, position_path, position_label;
+};
+constexpr ResponseScaling kResponseHorizontal{UnitFamily::seconds, "Timebase.TDRHorzRange", "Horizontal Scale",
+                                              "Timebase.TDRHorzPos", "Horizontal Position"};
+constexpr ResponseScaling kResponseVertical{UnitFamily::volts, "Timebase.TDRVertRange", "Vertical Scale",
+                                            "Timebase.TDRVertOffset", "Vertical Offset"};
+
+void response_scaling(ItemContext& c, const ResponseScaling& r) {
+  write_per_division(c, resp_label(c, r.scale_label), scale(r.family, c.server.reading(r.scale_path, module_resp(c))));
+  write_value(c, resp_label(c, r.position_label), scale(r.family, c.server.reading(r.position_path, module_resp(c))));
+}
 
 void horizontal_scaling(ItemContext& c, const AnnotationNode&) {
-  if (c.channel_is_response) {
-    write_per_division(c, resp_label(c, "Horizontal Scale"),
-                       scale(UnitFamily::seconds, c.server.reading("Timebase.TDRHorzRange", module_resp(c))));
-    write_value(c, resp_label(c, "Horizontal Position"),
-                scale(UnitFamily::seconds, c.server.reading("Timebase.TDRHorzPos", module_resp(c))));
-    return;
-  }
+  if (c.settings.channel_is_response) return response_scaling(c, kResponseHorizontal);
   auto tu = c.server.text("Timebase.TimebaseUnits");
   bool time = tu.starts_with('T');
   double scale_value = c.server.reading("Timebase.TimebaseScale", {Variant(tu)});
@@ -254,21 +267,17 @@ void horizontal_scaling(ItemContext& c, const AnnotationNode&) {
 }
 
 void vertical_scaling(ItemContext& c, const AnnotationNode&) {
-  if (c.channel_is_response) {
-    write_per_division(c, resp_label(c, "Vertical Scale"),
-                       scale(UnitFamily::volts, c.server.reading("Timebase.TDRVertRange", module_resp(c))));
-    write_value(c, resp_label(c, "Vertical Offset"),
-                scale(UnitFamily::volts, c.server.reading("Timebase.TDRVertOffset", module_resp(c))));
-    return;
-  }
+  if (c.settings.channel_is_response) return response_scaling(c, kResponseVertical);
   auto word = vertical_word(c);
   auto channel = c.server.object("Channels.Item", {channel_arg(c)});
   auto s = express(kVerticalScaleMap, word, channel.reading("ChannelScale"));
   auto per_div = per_division(s.units);
   if (per_div.empty())
-    c.out.WriteItem(fmt::format("Chn {} Scale ", c.channel), Variant(s.value), s.units, kMeasurementAdvance);
-  else c.out.WriteItem(fmt::format("Chn {} Scale {}", c.channel, per_div), Variant(s.value), "", kMeasurementAdvance);
-  write_value(c, fmt::format("Chn {} Offset ", c.channel),
+    c.out.WriteItem(fmt::format("Chn {} Scale ", c.settings.channel), Variant(s.value), s.units, kMeasurementAdvance);
+  else
+    c.out.WriteItem(fmt::format("Chn {} Scale {}", c.settings.channel, per_div), Variant(s.value), "",
+                    kMeasurementAdvance);
+  write_value(c, fmt::format("Chn {} Offset ", c.settings.channel),
               express(kVerticalScaleMap, word, channel.reading("ChannelOffset")));
 }
 
@@ -311,7 +320,7 @@ struct MarkerAxis {
 };
 
 std::string marker_word(const ItemContext& c, bool horizontal) {
-  if (c.channel_is_response) return horizontal ? "SECONDS" : "VOLTS";
+  if (c.settings.channel_is_response) return horizontal ? "SECONDS" : "VOLTS";
   return horizontal ? horizontal_word(c) : vertical_word(c);
 }
 
@@ -388,7 +397,7 @@ std::string stimulus(std::string_view info, Side side) {
 void tdr_module(ItemContext& c, Side side) {
   bool right = side == Side::right;
   std::string value = "Stimulus: N/A";
-  if (c.module != (right ? 2 : 4))
+  if (c.settings.module != (right ? 2 : 4))
     value = stimulus(c.server.text(right ? "Measure.TDR.RightModuleInfo" : "Measure.TDR.LeftModuleInfo"), side);
   c.out.WriteItem(right ? "Right Module" : "Left Module", Variant(value), "", kMeasurementAdvance);
 }

@@ -28,12 +28,18 @@ AnnotationNode node(std::string name, std::vector<AnnotationNode> children, bool
   return AnnotationNode{std::move(name), enabled, true, std::move(children)};
 }
 
+control::ItemSettings channel_1() {
+  control::ItemSettings s;
+  s.channel = 1;
+  return s;
+}
+
 // Runs a group's items in column A from row 1 and reads back what they wrote.
 class annotationitems_test : public ::testing::Test {
  protected:
   void run(const AnnotationNode& group) {
     if (!writer) writer.emplace(sheet, control::CellIndex{1, 1}, scientific);
-    control::ItemContext context{*writer, client, channel, channel_is_response, module, resp, mode, when, markers};
+    control::ItemContext context{*writer, client, settings, markers};
     control::write_group_items(context, group);
     markers = context.markers;
   }
@@ -60,12 +66,7 @@ class annotationitems_test : public ::testing::Test {
   control::ServerClient client{server.object()};
   std::optional<control::TransferWriter> writer;
   bool scientific = false;
-  std::int32_t channel = 1;
-  bool channel_is_response = false;
-  std::int32_t module = 0;
-  std::int32_t resp = 0;
-  InstrumentMode mode = InstrumentMode::oscilloscope;
-  com::Date when;
+  control::ItemSettings settings = channel_1();
   control::MarkerFlags markers;
 };
 
@@ -113,8 +114,8 @@ TEST_F(annotationitems_test, general_information_lines) {
   server.answer("Utilities.InstrumentModel", Variant("47310"));
   server.answer("Utilities.InstrumentFirmwareVersion", Variant("A.02"));
   server.answer("Utilities.InstrumentSerialNumber", Variant("SG42"));
-  mode = InstrumentMode::eye;
-  when = com::Date::from_civil({2002, 9, 30, 23, 5, 9}).value();
+  settings.mode = InstrumentMode::eye;
+  settings.measurement_time = com::Date::from_civil({2002, 9, 30, 23, 5, 9}).value();
   run("General Information", {leaf("Mainframe"), leaf("Instrument Mode"), leaf("Date/Time")});
   EXPECT_EQ(written(), (std::vector<std::string>{"Tessen", "Ormelin ZDX 47310", "Version:  A.02", "Serial Number: SG42",
                                                  "Eye/Mask Mode", "Sep 30, 2002 23h 5m 9s"}));
@@ -254,7 +255,7 @@ TEST_F(annotationitems_test, tdr_stimulus_by_module_information) {
 }
 
 TEST_F(annotationitems_test, an_absent_tdr_module_has_no_stimulus_and_is_not_asked) {
-  module = 2;
+  settings.module = 2;
   run("TDR Setup", {leaf("Right Module")});
   EXPECT_EQ(written(), (std::vector<std::string>{"Right Module", "Stimulus: N/A"}));
   EXPECT_FALSE(server.called("Measure.TDR.RightModuleInfo"));
@@ -287,9 +288,9 @@ TEST_F(annotationitems_test, trace_scaling_without_a_family_stays_unscaled) {
 }
 
 TEST_F(annotationitems_test, responses_take_their_scaling_from_the_tdr_queries) {
-  channel_is_response = true;
-  module = 3;
-  resp = 1;
+  settings.channel_is_response = true;
+  settings.module = 3;
+  settings.resp = 1;
   server.answer("Timebase.TDRHorzRange", Variant(5e-10));
   server.answer("Timebase.TDRVertRange", Variant(0.2));
   server.answer("Timebase.TDRRiseTime", Variant(3.5e-11));

@@ -28,16 +28,21 @@ struct MarkerFlags {
   bool y2_off = false;
 };
 
-// What the items of a running transfer see.
-struct ItemContext {
-  TransferWriter& out;
-  const ServerClient& server;
+// The settings of a transfer that items read.
+struct ItemSettings {
   std::int32_t channel = 0;
   bool channel_is_response = false;
   std::int32_t module = 0;
   std::int32_t resp = 0;
   InstrumentMode mode = InstrumentMode::oscilloscope;
   com::Date measurement_time;
+};
+
+// What the items of a running transfer see.
+struct ItemContext {
+  TransferWriter& out;
+  const ServerClient& server;
+  ItemSettings settings;
   MarkerFlags markers;
 };
 

@@ -5,6 +5,7 @@
 
 #include "com/ascii.h"
 #include "com/errorinfo.h"
+#include "ioutils/dispatch_stub.h"
 
 namespace control::testing {
 
@@ -135,8 +136,9 @@ struct ScriptedServer::State {
 
 namespace {
 
-// One object of the tree: the members of its path in kMembers, by DISPID (position + 1).
-class ScriptedObject : public com::Object<com::IDispatch> {
+// One object of the tree (without type information, as the stub gives it): the members of its path in kMembers, by
+// DISPID (position + 1).
+class ScriptedObject : public ioutils::DispatchStub<com::Object<com::IDispatch>> {
  public:
   ScriptedObject(std::shared_ptr<ScriptedServer::State> state, std::string path)
       : state_(std::move(state)), path_(std::move(path)) {
@@ -144,15 +146,6 @@ class ScriptedObject : public com::Object<com::IDispatch> {
       if (m.parent == path_) members_.push_back(&m);
   }
 
-  com::HRESULT GetTypeInfoCount(std::uint32_t* count) override {
-    if (!count) return com::E_POINTER;
-    *count = 0;
-    return com::S_OK;
-  }
-  com::HRESULT GetTypeInfo(std::uint32_t, std::uint32_t, void** info) override {
-    if (info) *info = nullptr;
-    return com::E_NOTIMPL;
-  }
   com::HRESULT GetIDsOfNames(std::string_view name, com::DispId* id) override {
     if (!id) return com::E_POINTER;
     for (std::size_t i = 0; i < members_.size(); ++i)
