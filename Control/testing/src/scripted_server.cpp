@@ -210,6 +210,12 @@ class ScriptedObject : public ioutils::DispatchStub<com::Object<com::IDispatch>>
 
 }  // namespace
 
+std::vector<ScriptedMember> scripted_members() {
+  std::vector<ScriptedMember> out;
+  for (const auto& m : kMembers) out.push_back({m.parent, m.name, m.inputs, m.error_msg});
+  return out;
+}
+
 ScriptedServer::ScriptedServer()
     : state_(std::make_shared<State>()), root_(com::Ptr<com::IDispatch>(com::make<ScriptedObject>(state_, ""))) {}
 

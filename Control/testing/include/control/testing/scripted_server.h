@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "com/hresult.h"
@@ -16,6 +17,16 @@
 #include "com/variant.h"
 
 namespace control::testing {
+
+// One member the scripted tree answers: the path of its object, its name, the inputs it
+// takes, and whether the optional ErrorMsg out argument follows them.
+struct ScriptedMember {
+  std::string_view parent;
+  std::string_view name;
+  int inputs;
+  bool error_msg;
+};
+std::vector<ScriptedMember> scripted_members();
 
 struct ServerCall {
   std::string path;  // "Measure.Time.RiseTime", "Channels.Item.ChannelScale"
