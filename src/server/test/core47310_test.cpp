@@ -477,26 +477,33 @@ TEST_F(core47310_test, members_are_reached_by_name_with_the_documented_dispids) 
     ASSERT_EQ(com::dispatch_id_of(row.table, row.name, &id), com::S_OK) << row.name;
     EXPECT_EQ(id, row.id) << row.name;
   }
-  // VPP late-bound, with and without ErrorMsg.
+  // VPP late-bound through the amplitude table, with and without ErrorMsg.
+  auto* amplitude = static_cast<server::IAmplitude47310*>(core_.get());
   Script(kChannel1On);
   Script({"ON\n", "0.25,3\n"});
   com::Variant message;
-  auto vpp = com::call_method(static_cast<server::IAmplitude47310*>(core_.get()), "VPP", {1, com::Variant::by_ref(&message)});
-  ASSERT_TRUE(vpp) << description();
-  EXPECT_EQ(*vpp, com::Variant(0.25));
+  std::vector<com::Variant> args{1, com::Variant::by_ref(&message)};
+  com::Variant result;
+  ASSERT_EQ(com::dispatch_invoke(server::kAmplitude47310Table.rows(), amplitude, 3, com::DISPATCH_METHOD, args.data(),
+                                 2, &result),
+            com::S_OK)
+      << description();
+  EXPECT_EQ(result, com::Variant(0.25));
   EXPECT_EQ(message, com::Variant("3, Result greater than or equal to value returned."));
   Script({"12\n"});
-  vpp = com::call_method(static_cast<server::IAmplitude47310*>(core_.get()), "EyeHeight", {1});
-  ASSERT_TRUE(vpp) << description();
-  EXPECT_EQ(*vpp, com::Variant(12.0));
-  // Another interface of the core through its own table.
-  Script({"7.5\n"});
-  std::vector<com::Variant> none;
-  com::Variant result;
-  ASSERT_EQ(com::dispatch_invoke(server::kHistogram47310Table.rows(), static_cast<server::IHistogram47310*>(core_.get()),
-                                 1, com::DISPATCH_METHOD, none.data(), 0, &result),
-            com::S_OK);
-  EXPECT_EQ(result, com::Variant(7.5));
+  args = {1};
+  ASSERT_EQ(com::dispatch_invoke(server::kAmplitude47310Table.rows(), amplitude, 6, com::DISPATCH_METHOD, args.data(),
+                                 1, &result),
+            com::S_OK)
+      << description();
+  EXPECT_EQ(result, com::Variant(12.0));
+  // The core's own IDispatch is that of IQorOrmelinZDXServer.
+  Script({"OSC\n"});
+  auto mode = com::call_method(static_cast<server::IQorOrmelinZDXServer*>(core_.get()), "GetInstrumentMode");
+  ASSERT_TRUE(mode) << description();
+  EXPECT_EQ(*mode, com::Variant(0));
+  com::DispId id = 0;
+  EXPECT_EQ(amplitude->GetIDsOfNames("VPP", &id), com::DISP_E_UNKNOWNNAME);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ inline constexpr auto kQorOrmelinZDXServerTable = com::dispatch_table<IQorOrmeli
     com::method<&IQorOrmelinZDXServer::WriteBytes>("WriteBytes", dispid::WriteBytes),
     com::method<&IQorOrmelinZDXServer::GetScreenImage>("GetScreenImage", dispid::GetScreenImage),
     com::method<&IQorOrmelinZDXServer::SaveScreenImage>("SaveScreenImage", dispid::SaveScreenImage),
+    com::property<&IQorOrmelinZDXServer::get_Channels>("Channels", dispid::Channels),
     com::property<&IQorOrmelinZDXServer::get_Measure>("Measure", dispid::Measure),
     com::property<&IQorOrmelinZDXServer::get_Utilities>("Utilities", dispid::Utilities),
     com::property<&IQorOrmelinZDXServer::get_Timebase>("Timebase", dispid::Timebase),

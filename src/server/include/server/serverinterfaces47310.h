@@ -23,7 +23,6 @@
 
 namespace server {
 
-struct IChannels47310;
 struct IUtilities47310;
 
 struct IQorOrmelinZDXServer : com::IDispatch {
