@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -508,3 +509,35 @@ TEST_F(core47310_test, members_are_reached_by_name_with_the_documented_dispids) 
 
 }  // namespace
 
+
+// --- the raw I/O members -------------------------------------------------------------------
+
+TEST_F(core47310_test, raw_io_members_pass_through_to_the_component) {
+  ASSERT_EQ(core_->WriteValue(com::Variant(":TIM:SCAL?")), com::S_OK) << description();
+  Script({"2.5E-9\n"});
+  com::Variant value;
+  ASSERT_EQ(core_->ReadValue(&value, "D"), com::S_OK) << description();
+  EXPECT_EQ(value, com::Variant(2.5e-9));
+  const std::vector<std::uint8_t> bytes{'*', 'C', 'L', 'S'};
+  ASSERT_EQ(core_->WriteBytes(4, com::Variant(com::SafeArray::bytes(bytes))), com::S_OK) << description();
+  EXPECT_EQ(Writes(), (Texts{":TIM:SCAL?", "*CLS"}));
+
+  // The component's failure comes back with its code, the core's line above its text.
+  io_->fail_next("ReadValue", com::IO_E_TIMEOUT, "Timeout expired.");
+  EXPECT_EQ(core_->ReadValue(&value, ""), com::IO_E_TIMEOUT);
+  EXPECT_EQ(description(), "CCore47310::ReadValue method failed.\nTimeout expired.");
+
+  // Without a component each member says so.
+  auto alone = com::make<CCore47310>();
+  std::int32_t count = 4;
+  const std::pair<const char*, std::function<HRESULT()>> members[] = {
+      {"ReadValue", [&] { return alone->ReadValue(&value, ""); }},
+      {"WriteValue", [&] { return alone->WriteValue(com::Variant("*RST")); }},
+      {"ReadBytes", [&] { return alone->ReadBytes(&count, &value); }},
+      {"WriteBytes", [&] { return alone->WriteBytes(4, com::Variant(com::SafeArray::bytes(bytes))); }},
+  };
+  for (const auto& [name, call] : members) {
+    EXPECT_EQ(call(), com::E_UNEXPECTED) << name;
+    EXPECT_EQ(description(), fmt::format("CCore47310::{} method failed.\nThere is no I/O component loaded.", name));
+  }
+}
