@@ -56,6 +56,15 @@ class TreeSupport47310 {
   // description must not end up under this object's line.
   [[noreturn]] static void FailHere(ResultVar& hr, com::HRESULT code);
 
+  // Hands out a new reference to an object this one owns, as its interface I.
+  template <class I, class Child>
+  com::HRESULT HandOut(std::string_view context, const com::Ptr<Child>& child, com::Ptr<I>* out) noexcept {
+    return entry(error_, context, Kind::method, [&](ResultVar& hr) {
+      require_out(error_, hr, out);
+      *out = com::Ptr<I>(child.get());
+    });
+  }
+
   com::HRESULT DoInstallResources(com::IUnknown* resources);
   com::HRESULT DoInstallHelpfile(const std::optional<std::string>& name);
   com::HRESULT DoSetOwner(com::IUnknown* owner) noexcept;
