@@ -9,11 +9,16 @@
 #include <string>
 
 #include "server/dispatch47310.h"
+#include "server/serverdispatch47310.h"
 
 namespace {
 
 TEST(scripted_server_test, members_take_the_arguments_of_the_servers_dispatch_tables) {
   const std::map<std::string, std::span<const com::DispatchEntry>> tables{
+      {"", server::kQorOrmelinZDXServerTable.rows()},
+      {"Utilities", server::kUtilities47310Table.rows()},
+      {"Channels", server::kChannels47310Table.rows()},
+      {"Channels.Item", server::kChannel47310Table.rows()},
       {"Measure", server::kMeasure47310Table.rows()},
       {"Measure.Amplitude", server::kAmplitude47310Table.rows()},
       {"Measure.Time", server::kTime47310Table.rows()},
@@ -32,12 +37,16 @@ TEST(scripted_server_test, members_take_the_arguments_of_the_servers_dispatch_ta
     for (const auto& e : table->second)
       if (e.name == m.name && (e.kind & (com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET))) entry = &e;
     ASSERT_NE(entry, nullptr) << m.parent << "." << m.name;
-    int passed = m.inputs + (m.error_msg ? 1 : 0);
-    EXPECT_LE(entry->min_args, m.inputs) << m.parent << "." << m.name;
-    EXPECT_EQ(entry->max_args, passed) << m.parent << "." << m.name;
+    // The inputs and outs are required; ErrorMsg is the last argument and may be left out.
+    int passed = m.inputs + m.outs + (m.error_msg ? 1 : 0);
+    EXPECT_LE(entry->min_args, m.inputs + m.outs) << m.parent << "." << m.name;
+    EXPECT_GE(entry->max_args, passed) << m.parent << "." << m.name;
+    if (m.error_msg) {
+      EXPECT_EQ(entry->max_args, passed) << m.parent << "." << m.name;
+    }
     ++checked;
   }
-  EXPECT_GT(checked, 60);
+  EXPECT_EQ(checked, static_cast<int>(control::testing::scripted_members().size()));
 }
 
 }  // namespace

@@ -212,7 +212,8 @@ class ScriptedObject : public ioutils::DispatchStub<com::Object<com::IDispatch>>
 
 std::vector<ScriptedMember> scripted_members() {
   std::vector<ScriptedMember> out;
-  for (const auto& m : kMembers) out.push_back({m.parent, m.name, m.inputs, m.error_msg});
+  for (const auto& m : kMembers)
+    out.push_back({m.parent, m.name, m.inputs, m.returns == Returns::waveform ? 2 : 0, m.error_msg});
   return out;
 }
 

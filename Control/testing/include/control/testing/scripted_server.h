@@ -19,11 +19,13 @@
 namespace control::testing {
 
 // One member the scripted tree answers: the path of its object, its name, the inputs it
-// takes, and whether the optional ErrorMsg out argument follows them.
+// takes, the out arguments that follow them (the waveform's two tables), and whether the
+// optional ErrorMsg out argument follows.
 struct ScriptedMember {
   std::string_view parent;
   std::string_view name;
   int inputs;
+  int outs;
   bool error_msg;
 };
 std::vector<ScriptedMember> scripted_members();
