@@ -128,6 +128,19 @@ TEST_F(qorormelinzdxserver_gpib_test, children_are_the_same_object_on_every_call
   EXPECT_EQ(com::identity(amplitude.get()), com::identity(Walk(server.get(), {"Measure", "Amplitude"}).get()));
 }
 
+TEST_F(qorormelinzdxserver_gpib_test, objects_created_apart_from_the_tree_do_no_work) {
+  // A Utilities object of its own has no core: every member fails in its own name.
+  auto utilities = com::create<com::IDispatch>("QorOrmelinZDXServer.Utilities47310");
+  ASSERT_TRUE(utilities) << description();
+  auto saved = com::call_method(utilities->get(), "SaveState", {1});
+  EXPECT_EQ(saved.hr(), com::E_FAIL);
+  EXPECT_EQ(description(), "CQorUtilities::SaveState method failed.");
+  // The core hands out no tree.
+  auto core = com::create<com::IDispatch>("QorOrmelinZDXServer.Core47310");
+  ASSERT_TRUE(core) << description();
+  EXPECT_EQ(com::get_property(core->get(), "Utilities").hr(), com::E_NOTIMPL);
+}
+
 TEST_F(qorormelinzdxserver_gpib_test, raw_io_needs_a_component) {
   auto server = CreateServer();
   auto read = com::call_method(server.get(), "ReadValue");
