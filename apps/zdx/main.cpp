@@ -3,16 +3,30 @@
 #include <string>
 #include <vector>
 
+#include "call_command.h"
 #include "cli.h"
 #include "command_table.h"
+#include "demo_command.h"
+#include "errors_command.h"
 #include "identify_command.h"
 #include "items_command.h"
 #include "resources_command.h"
+#include "screen_command.h"
+#include "selftest_command.h"
+#include "setup_command.h"
 #include "standard_streams.h"
+#include "waveform_command.h"
 
 namespace {
 
-std::vector<zdx::Command> commands() { return {zdx::identify_command(), zdx::resources_command(), zdx::items_command()}; }
+// One row per command, in the order help lists them.
+std::vector<zdx::Command> commands() {
+  return {
+      zdx::demo_command(),      zdx::identify_command(), zdx::call_command(),   zdx::set_command(),
+      zdx::resources_command(), zdx::waveform_command(), zdx::screen_command(), zdx::setup_command(),
+      zdx::errors_command(),    zdx::selftest_command(), zdx::items_command(),
+  };
+}
 
 }  // namespace
 
