@@ -77,7 +77,7 @@ const Command& set_command() {
   static const std::string help = std::string(
                                       "Connects, then assigns VALUE to the property at the end of PATH:\n"
                                       "  zdx set Channels.Item(2).Enabled True\n"
-                                      "  zdx set Utilities.PanelLock False\n\n") +
+                                      "  zdx set Utilities.RangeChecking False\n\n") +
                                   std::string(kArgumentRule);
   static const Command command{"set", "PATH VALUE", "assign a property of the object model", help, kOptions, 2,
                                2,     run_set};

@@ -13,6 +13,9 @@ namespace zdx {
 
 namespace {
 
+// How the GPIB component describes a timeout, whatever code the layers above report it with.
+constexpr std::string_view kTimeoutLine = "Timeout occurred";
+
 // Runs fn; a failure gets the session's explanation on its way out.
 template <class F>
 auto explained(const ServerSession& session, F&& fn) {
@@ -90,7 +93,9 @@ void ServerSession::put(std::string_view path, com::Variant value) const {
 
 // The bus keeps a timeout only in steps: the one it used is what the user needs to know.
 void ServerSession::explain(launch::Failure& failure) const {
-  if (failure.hr() != io::kErrTimeout || failure.hint()) return;
+  // A reading reports its timeout as a failed measurement: the bus's line tells it.
+  const bool timed_out = failure.hr() == io::kErrTimeout || failure.mentions(kTimeoutLine);
+  if (!timed_out || failure.hint()) return;
   if (kept_timeout_ <= 0) {
     failure.set_hint(
         "the instrument did not answer in time; check that it is on and at the address given (-r); once connected, "
