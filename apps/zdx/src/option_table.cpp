@@ -89,7 +89,7 @@ constexpr OptionSpec kOptions[] = {
     {"io-progid", 0, "PROGID", "I/O component class (default: chosen by the resource name; QorIONI488.GPIB to search)",
      false, set_io_prog_id},
     {"timeout", 0, "MS",
-     "I/O timeout in milliseconds; 0 waits for ever, other values are rounded up to the next step of the bus "
+     "I/O timeout in milliseconds once connected; 0 waits for ever, other values are rounded up to the next step of the bus "
      "timeout table (1, 3, 10, 30, 100, 300, 1000, 3000, 10000, 30000, 100000), which a timeout names",
      false, set_timeout},
     {"detect-device-errors", 0, "", "check the instrument's event status after each operation", false,
