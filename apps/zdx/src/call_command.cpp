@@ -45,8 +45,6 @@ void run_set(const Settings& settings, Output& output) {
   session.put(path, argument_value(settings.arguments[1]));
 }
 
-constexpr std::string_view kOptions[] = {"resource", "io-progid", "timeout", "detect-device-errors"};
-
 constexpr std::string_view kArgumentRule =
     "Arguments, in the path's parentheses or after it, are passed as what they plainly are, and\n"
     "the member converts them as automation does: True and False are booleans; a number in\n"
@@ -69,7 +67,8 @@ const Command& call_command() {
           "  zdx call Utilities.SaveState 3\n\n") +
       std::string(kArgumentRule);
   static const Command command{
-      "call", "PATH [ARG...]", "call any member of the object model by name", help, kOptions, 1, 64, run_call};
+      "call", "PATH [ARG...]", "call any member of the object model by name", help, kConnectionOptions, 1,
+      64,     run_call};
   return command;
 }
 
@@ -79,8 +78,8 @@ const Command& set_command() {
                                       "  zdx set Channels.Item(2).Enabled True\n"
                                       "  zdx set Utilities.RangeChecking False\n\n") +
                                   std::string(kArgumentRule);
-  static const Command command{"set", "PATH VALUE", "assign a property of the object model", help, kOptions, 2,
-                               2,     run_set};
+  static const Command command{
+      "set", "PATH VALUE", "assign a property of the object model", help, kConnectionOptions, 2, 2, run_set};
   return command;
 }
 

@@ -17,6 +17,7 @@ namespace zdx {
 
 enum ExitStatus : int { kSuccess = 0, kFailure = 1, kUsage = 2 };
 
+// What the build tells zdx about itself; the libraries beside it are zdx::launch's.
 struct Installation {
   std::string_view version;
 };

@@ -107,8 +107,6 @@ void run(const Settings& settings, Output& output) {
   output.structured("files", {}, nlohmann::ordered_json::array({csv.string(), image.string()}));
 }
 
-constexpr std::string_view kOptions[] = {"resource", "io-progid", "timeout", "detect-device-errors"};
-
 }  // namespace
 
 const Command& demo_command() {
@@ -119,7 +117,7 @@ const Command& demo_command() {
                                "prints who it is, measures the common readings of its current mode on channel 1\n"
                                "with their units, and writes the acquired waveform as waveform.csv and the screen\n"
                                "as screen.png into FOLDER (default ./zdx-demo), then prints what it wrote.",
-                               kOptions,
+                               kConnectionOptions,
                                0,
                                1,
                                run};

@@ -29,8 +29,6 @@ void run(const Settings& settings, Output& output) {
   output.structured("errors", lines, std::move(list));
 }
 
-constexpr std::string_view kOptions[] = {"resource", "io-progid", "timeout", "detect-device-errors"};
-
 }  // namespace
 
 const Command& errors_command() {
@@ -39,7 +37,7 @@ const Command& errors_command() {
                                "read and clear the instrument's error queue",
                                "Reads the instrument's error queue until it is empty and prints each entry as\n"
                                "\"number: message\", oldest first (\"No errors.\" when it was empty).",
-                               kOptions,
+                               kConnectionOptions,
                                0,
                                0,
                                run};

@@ -52,8 +52,6 @@ void run(const Settings& settings, Output& output) {
   report_identity(server, output);
 }
 
-constexpr std::string_view kOptions[] = {"resource", "io-progid", "timeout", "detect-device-errors"};
-
 }  // namespace
 
 const Command& identify_command() {
@@ -63,7 +61,7 @@ const Command& identify_command() {
                                "Connects to the instrument and prints its manufacturer, model, serial number,\n"
                                "firmware version, installed options, the models of its left and right plug-in\n"
                                "modules and its mode (osc, eye or tdr), one \"Name: value\" per line.",
-                               kOptions,
+                               kConnectionOptions,
                                0,
                                0,
                                run};

@@ -6,7 +6,7 @@
 // references to empty ("missing") variants as it takes: a count it refuses is refused
 // before the member runs, so the member runs exactly once, with every trailing optional
 // input left out and every output written into a reference. The outputs are named by
-// their position (out_names); the retval, when there is one, is the result.
+// their position (out_name); the retval, when there is one, is the result.
 #pragma once
 
 #include <optional>

@@ -24,8 +24,6 @@ void run(const Settings& settings, Output& output) {
   output.field("Message", "message", text ? *text : std::string());
 }
 
-constexpr std::string_view kOptions[] = {"resource", "io-progid", "timeout", "detect-device-errors"};
-
 }  // namespace
 
 const Command& selftest_command() {
@@ -34,7 +32,7 @@ const Command& selftest_command() {
                                "run the instrument's self test",
                                "Runs the instrument's self test (up to a minute) and prints its result, 0 when it\n"
                                "passed, and its message. A failed self test exits with status 1.",
-                               kOptions,
+                               kConnectionOptions,
                                0,
                                0,
                                run};

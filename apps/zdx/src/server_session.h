@@ -23,6 +23,9 @@
 
 namespace zdx {
 
+// The options of every command that connects: what the session reads from the settings.
+inline constexpr std::string_view kConnectionOptions[] = {"resource", "io-progid", "timeout", "detect-device-errors"};
+
 class ServerSession {
  public:
   // Creates the server; connects unless connect is false. Throws launch::Failure.

@@ -45,8 +45,6 @@ void run(const Settings& settings, Output& output) {
   output.field("Bytes", "bytes", std::to_string(count));
 }
 
-constexpr std::string_view kOptions[] = {"resource", "io-progid", "timeout", "detect-device-errors"};
-
 }  // namespace
 
 const Command& setup_command() {
@@ -55,7 +53,7 @@ const Command& setup_command() {
                                "save the instrument's set-up to a file, or restore it from one",
                                "\"setup read FILE\" saves the instrument's whole set-up, as the block the instrument\n"
                                "sends, to FILE; \"setup write FILE\" sends such a block back to the instrument.",
-                               kOptions,
+                               kConnectionOptions,
                                2,
                                2,
                                run};
