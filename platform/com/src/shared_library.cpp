@@ -18,7 +18,8 @@ Result<std::filesystem::path> library_path_of(const void* address) {
     return R::fail(report_error(E_FAIL, "Cannot find the path of the library that holds this code."));
   std::error_code ec;
   auto path = std::filesystem::absolute(info.dli_fname, ec);
-  if (ec) return R::fail(report_error(E_FAIL, fmt::format("Cannot make {} absolute: {}", info.dli_fname, ec.message())));
+  if (ec)
+    return R::fail(report_error(E_FAIL, fmt::format("Cannot make {} absolute: {}", info.dli_fname, ec.message())));
   return path.lexically_normal();
 }
 

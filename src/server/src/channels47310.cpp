@@ -9,10 +9,16 @@
 namespace server {
 
 CChannels47310::CChannels47310() : TreeObject47310("CChannels47310", kChannels47310ProgID) {
-  for (std::int32_t number = 1; number <= kChannels; ++number) {
-    auto& channel = channels_[number - 1];
-    channel = com::make<CChannel47310>();
-    (void)channel->SetChannelIndex(number);
+  try {
+    for (std::int32_t number = 1; number <= kChannels; ++number) {
+      auto& channel = channels_[number - 1];
+      channel = com::make<CChannel47310>();
+      (void)channel->SetChannelIndex(number);
+    }
+  } catch (...) {
+    // The channels made so far go with the members; the creation fails as it was thrown.
+    report_context(error_, com::E_OUTOFMEMORY, "CChannels47310::Constructor", Kind::method);
+    throw;
   }
 }
 

@@ -72,9 +72,10 @@ com::HRESULT CCore47310::InstallHelpfile(const std::optional<std::string>& name)
 
 com::HRESULT CCore47310::InterfaceSupportsErrorInfo(const com::Guid& iid) {
   static constexpr com::Guid kDescribed[] = {
-      IQorOrmelinZDXServer::iid, IQorComponent::iid,  IQorInstrumentUtilities::iid, IUtilities47310::iid,
-      IAmplitude47310::iid,      ITime47310::iid,     IMeasure47310::iid,           IHistogram47310::iid,
-      IMaskTest47310::iid,       IMarker47310::iid,   ITDR47310::iid,               ITimebase47310::iid,
+      IQorOrmelinZDXServer::iid, IQorComponent::iid,    IQorInstrumentUtilities::iid,
+      IUtilities47310::iid,      IAmplitude47310::iid,  ITime47310::iid,
+      IMeasure47310::iid,        IHistogram47310::iid,  IMaskTest47310::iid,
+      IMarker47310::iid,         ITDR47310::iid,        ITimebase47310::iid,
       IResponse47310::iid,       IChannelCore47310::iid};
   return std::ranges::find(kDescribed, iid) != std::end(kDescribed) ? com::S_OK : com::S_FALSE;
 }

@@ -62,15 +62,15 @@ CQorOrmelinZDXServer::~CQorOrmelinZDXServer() {
 
 com::HRESULT CQorOrmelinZDXServer::final_construct() {
   error_.PutHelpFile(std::string(kInitialHelpFile));
-  const com::HRESULT built =
-      entry(error_, "CQorOrmelinZDXServer::FinalConstruct", Kind::method, [&](ResultVar& hr) { BuildTree(hr); });
+  const com::HRESULT built = entry(error_, "CQorOrmelinZDXServer::FinalConstruct", Kind::method,
+                                   [&](ResultVar& hr) { BuildTree(hr); });
   if (com::failed(built)) return built;
 
   const std::string help_file = ResolveHelpFile();
   error_.PutHelpFile(help_file);
   // The response object keeps the help file it was made with.
-  for (com::IUnknown* object : {channels_.get(), measure_.get(), utilities_.get(), static_cast<com::IUnknown*>(core_.get()),
-                                timebase_.get()})
+  for (com::IUnknown* object :
+       {channels_.get(), measure_.get(), utilities_.get(), static_cast<com::IUnknown*>(core_.get()), timebase_.get()})
     if (auto support = com::Ptr<com::IUnknown>(object).query<IInstallSupport>())
       (void)support->InstallHelpfile(help_file);
   return com::S_OK;

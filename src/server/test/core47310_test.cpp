@@ -507,9 +507,6 @@ TEST_F(core47310_test, members_are_reached_by_name_with_the_documented_dispids) 
   EXPECT_EQ(amplitude->GetIDsOfNames("VPP", &id), com::DISP_E_UNKNOWNNAME);
 }
 
-}  // namespace
-
-
 // --- the raw I/O members -------------------------------------------------------------------
 
 TEST_F(core47310_test, raw_io_members_pass_through_to_the_component) {
@@ -541,3 +538,5 @@ TEST_F(core47310_test, raw_io_members_pass_through_to_the_component) {
     EXPECT_EQ(description(), fmt::format("CCore47310::{} method failed.\nThere is no I/O component loaded.", name));
   }
 }
+
+}  // namespace

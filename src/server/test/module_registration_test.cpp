@@ -17,7 +17,8 @@ namespace {
 using module_registration_test = com::test::RegistryFixture;
 
 int regsvr(const std::string& options) {
-  return std::system((std::string(QOR_REGSVR) + " " + options + " " + ORMELIN_ZDX_SERVER_LIBRARY + " >/dev/null").c_str());
+  return std::system(
+      (std::string(QOR_REGSVR) + " " + options + " " + ORMELIN_ZDX_SERVER_LIBRARY + " >/dev/null").c_str());
 }
 
 com::registry::Key snapshot() {
@@ -32,13 +33,20 @@ struct Class {
 };
 
 constexpr Class kClasses[] = {
-    {server::CLSID_QorOrmelinZDXServer, "QorOrmelinZDXServer"}, {server::CLSID_Core47310, "Core47310"},
-    {server::CLSID_Utilities47310, "Utilities47310"},           {server::CLSID_Measure47310, "Measure47310"},
-    {server::CLSID_Channel47310, "Channel47310"},               {server::CLSID_Channels47310, "Channels47310"},
-    {server::CLSID_Amplitude47310, "Amplitude47310"},           {server::CLSID_Time47310, "Time47310"},
-    {server::CLSID_Histogram47310, "Histogram47310"},           {server::CLSID_MaskTest47310, "MaskTest47310"},
-    {server::CLSID_Timebase47310, "Timebase47310"},             {server::CLSID_Marker47310, "Marker47310"},
-    {server::CLSID_ResourceServer, "ResourceServer"},           {server::CLSID_Response47310, "Response47310"},
+    {server::CLSID_QorOrmelinZDXServer, "QorOrmelinZDXServer"},
+    {server::CLSID_Core47310, "Core47310"},
+    {server::CLSID_Utilities47310, "Utilities47310"},
+    {server::CLSID_Measure47310, "Measure47310"},
+    {server::CLSID_Channel47310, "Channel47310"},
+    {server::CLSID_Channels47310, "Channels47310"},
+    {server::CLSID_Amplitude47310, "Amplitude47310"},
+    {server::CLSID_Time47310, "Time47310"},
+    {server::CLSID_Histogram47310, "Histogram47310"},
+    {server::CLSID_MaskTest47310, "MaskTest47310"},
+    {server::CLSID_Timebase47310, "Timebase47310"},
+    {server::CLSID_Marker47310, "Marker47310"},
+    {server::CLSID_ResourceServer, "ResourceServer"},
+    {server::CLSID_Response47310, "Response47310"},
     {server::CLSID_TDR47310, "TDR47310"},
 };
 

@@ -44,10 +44,10 @@ namespace server {
 
 // Its IDispatch answers IQorOrmelinZDXServer; the other interfaces are reached through
 // their vtables, or late-bound through their own tables (server/dispatch47310.h).
-class CCore47310 : public com::DispatchObject<kQorOrmelinZDXServerTable, IUtilities47310, IAmplitude47310, ITime47310,
-                                              IMeasure47310, IHistogram47310, IMaskTest47310, IMarker47310,
-                                              ITDR47310, ITimebase47310, IResponse47310, IChannelCore47310,
-                                              com::ISupportErrorInfo, IInstallSupport> {
+class CCore47310
+    : public com::DispatchObject<kQorOrmelinZDXServerTable, IUtilities47310, IAmplitude47310, ITime47310, IMeasure47310,
+                                 IHistogram47310, IMaskTest47310, IMarker47310, ITDR47310, ITimebase47310,
+                                 IResponse47310, IChannelCore47310, com::ISupportErrorInfo, IInstallSupport> {
  public:
   explicit CCore47310(CQorConnectObject::ComponentFactory components = CQorConnectObject::RegistryComponentFactory(),
                       std::span<const RangesRecord> ranges = CRanges47310::Ranges47310());
@@ -157,6 +157,7 @@ class CCore47310 : public com::DispatchObject<kQorOrmelinZDXServerTable, IUtilit
   com::HRESULT ChannelScale(std::int32_t channel, std::string* m, double* v) override;
   com::HRESULT ChannelOffset(std::int32_t channel, std::string* m, double* v) override;
 
+  // clang-format off
   // --- IQorOrmelinZDXServer: the connection (the sub-objects are the top-level object's) ---
   com::HRESULT Close() override { return connection_.Close(); }
   com::HRESULT Connect(const std::optional<std::string>& name, const std::optional<std::string>& io_prog_id) override { return control_.Connect(name, io_prog_id); }
@@ -234,6 +235,7 @@ class CCore47310 : public com::DispatchObject<kQorOrmelinZDXServerTable, IUtilit
   com::HRESULT WaveformXUnits(std::string* v) override { return Forward(question::WaveformXUnits, v); }
   com::HRESULT WaveformYUnits(std::string* v) override { return Forward(question::WaveformYUnits, v); }
   com::HRESULT setSource(const std::string& value) override { return waveforms_.SetSource(value); }
+  // clang-format on
 
   // --- ISupportErrorInfo: every automation interface of the core describes its failures ---
   com::HRESULT InterfaceSupportsErrorInfo(const com::Guid& iid) override;

@@ -36,8 +36,8 @@
 
 namespace server {
 
-class CQorOrmelinZDXServer : public com::DispatchObject<kQorOrmelinZDXServerTable, QorResourceClient,
-                                                        com::ISupportErrorInfo> {
+class CQorOrmelinZDXServer
+    : public com::DispatchObject<kQorOrmelinZDXServerTable, QorResourceClient, com::ISupportErrorInfo> {
  public:
   // The folder the server is installed in, where its help file lies; none when it cannot
   // be told, which is no failure.
@@ -91,8 +91,12 @@ class CQorOrmelinZDXServer : public com::DispatchObject<kQorOrmelinZDXServerTabl
   // --- QorResourceClient ---
   com::HRESULT get_CategoryId(std::string* category) override { return resource_client_.get_CategoryId(category); }
   com::HRESULT get_CountryCode(std::int32_t* country) override { return resource_client_.get_CountryCode(country); }
-  com::HRESULT get_Resources(com::Ptr<com::IDispatch>* resources) override { return resource_client_.get_Resources(resources); }
-  com::HRESULT putref_Resources(com::IUnknown* resources) override { return resource_client_.putref_Resources(resources); }
+  com::HRESULT get_Resources(com::Ptr<com::IDispatch>* resources) override {
+    return resource_client_.get_Resources(resources);
+  }
+  com::HRESULT putref_Resources(com::IUnknown* resources) override {
+    return resource_client_.putref_Resources(resources);
+  }
   com::HRESULT LoadResources(std::int32_t country) override { return resource_client_.LoadResources(country); }
 
   // --- ISupportErrorInfo ---

@@ -70,9 +70,8 @@ inline constexpr auto kQorOrmelinZDXServerTable = com::dispatch_table<IQorOrmeli
     com::property<&IQorOrmelinZDXServer::get_Response>("Response", dispid::Response),
     com::method<&IQorOrmelinZDXServer::AutoScale>("AutoScale", dispid::AutoScale),
     com::method<&IQorOrmelinZDXServer::Digitize>("Digitize", dispid::Digitize),
-    com::method_without_retval<&IQorOrmelinZDXServer::GetAllWaveformData>("GetAllWaveformData",
-                                                                          dispid::GetAllWaveformData,
-                                                                          com::optional_from(1)),
+    com::method_without_retval<&IQorOrmelinZDXServer::GetAllWaveformData>(
+        "GetAllWaveformData", dispid::GetAllWaveformData, com::optional_from(1)),
     com::method_without_retval<&IQorOrmelinZDXServer::GetWaveformData>("GetWaveformData", dispid::GetWaveformData,
                                                                        com::optional_from(4)),
     com::method<&IQorOrmelinZDXServer::GetAcquisitionPoints>("GetAcquisitionPoints", dispid::GetAcquisitionPoints),
@@ -113,6 +112,8 @@ inline constexpr com::DispId VerifyOption = 28;
 inline constexpr com::DispId WriteStateData = 29;
 }  // namespace dispid::utilities
 
+// One member a line.
+// clang-format off
 inline constexpr auto kUtilities47310Table = [] {
   namespace u = dispid::utilities;
   using I = IUtilities47310;
@@ -162,5 +163,6 @@ inline constexpr auto kUtilities47310Table = [] {
       com::method<&I::WaveformYUnits>("WaveformYUnits", dispid::WaveformYUnits),
       com::method<&I::setSource>("setSource", dispid::setSource));
 }();
+// clang-format on
 
 }  // namespace server
