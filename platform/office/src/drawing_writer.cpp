@@ -44,7 +44,11 @@ lxw_drawing_coords coords(const Worksheet& sheet, double x, double y) {
   return {at.column - 1, at.row - 1, static_cast<double>(emu(at.column_offset)), static_cast<double>(emu(at.row_offset))};
 }
 
-lxw_color_t color(std::uint32_t rgb) { return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb; }
+// libxlsxwriter reads 0 as no colour and spells black apart.
+lxw_color_t color(std::int32_t index) {
+  std::uint32_t rgb = palette_color(index).value_or(0);
+  return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb;
+}
 
 std::uint8_t chart_type(ChartKind kind) {
   switch (kind) {
@@ -170,7 +174,7 @@ com::Result<std::string> write_chart(const Chart& model) {
   if (!chart) return com::Result<std::string>::fail(fail("cannot generate a chart: out of memory"));
   for (const ChartSeries& series : model.series)
     if (com::HRESULT hr = set_series(chart.get(), series); com::failed(hr)) return com::Result<std::string>::fail(hr);
-  if (model.has_title) {
+  if (model.has_title && !model.title.empty()) {
     // libxlsxwriter reads a name that starts with "=" as a formula: such a title keeps its
     // text behind a leading blank.
     std::string title = model.title.starts_with('=') ? " " + model.title : model.title;

@@ -10,11 +10,15 @@
                                     values, styles, a merged range and a defined name
   openpyxl_reader.py drawn FILE     writes a workbook as openpyxl writes one with a scatter
                                     chart and a picture on its sheet "Data"
+  openpyxl_reader.py picture FILE   writes a small red PNG picture
+
+Warnings are errors: a part openpyxl would drop fails the command.
 """
 import json
 import sys
 
 import io
+import warnings
 
 import openpyxl
 from openpyxl.chart import Reference, ScatterChart, Series
@@ -51,7 +55,9 @@ def axis(a):
 
 
 def color(fill):
-    return fill.srgbClr.val if fill is not None and fill.srgbClr is not None else None
+    if fill is None or fill.srgbClr is None:
+        return None
+    return getattr(fill.srgbClr, "val", fill.srgbClr)
 
 
 def series(s):
@@ -127,6 +133,10 @@ def foreign(path):
     book.save(path)
 
 
+def red_png(path_or_stream):
+    PILImage.new("RGB", (64, 48), (200, 30, 30)).save(path_or_stream, format="PNG")
+
+
 def drawn(path):
     book = openpyxl.Workbook()
     sheet = book.active
@@ -139,10 +149,11 @@ def drawn(path):
                                  Reference(sheet, min_col=1, min_row=1, max_row=20)))
     sheet.add_chart(squares, "D2")
     png = io.BytesIO()
-    PILImage.new("RGB", (40, 30), (200, 30, 30)).save(png, format="PNG")
+    red_png(png)
     sheet.add_image(Image(png), "D20")
     book.save(path)
 
 
 if __name__ == "__main__":
-    {"dump": dump, "foreign": foreign, "drawn": drawn}[sys.argv[1]](sys.argv[2])
+    warnings.simplefilter("error")
+    {"dump": dump, "foreign": foreign, "drawn": drawn, "picture": red_png}[sys.argv[1]](sys.argv[2])

@@ -53,8 +53,8 @@ struct ChartSeries {
   double line_weight = 0.75;  // points
   MarkerStyle marker = MarkerStyle::automatic;
   int marker_size = 5;  // points, 2 to 72
-  std::optional<std::uint32_t> marker_foreground;  // 0xRRGGBB; absent: automatic
-  std::optional<std::uint32_t> marker_background;
+  std::optional<std::int32_t> marker_foreground;  // colour index, 1 to 56; absent: automatic
+  std::optional<std::int32_t> marker_background;
   std::optional<bool> smooth;  // absent: as the chart's kind
   bool shadow = false;
 };
