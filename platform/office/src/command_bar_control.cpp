@@ -1,0 +1,50 @@
+#include "office/command_bar_control.h"
+
+namespace office {
+
+com::HRESULT CommandBarControl::get_Enabled(com::VariantBool* enabled) {
+  if (!enabled) return com::E_POINTER;
+  *enabled = com::to_variant_bool(enabled_);
+  return com::S_OK;
+}
+
+com::HRESULT CommandBarControl::put_Enabled(com::VariantBool enabled) {
+  enabled_ = com::is_true(enabled);
+  return com::S_OK;
+}
+
+com::HRESULT CommandBarControl::get_Visible(com::VariantBool* visible) {
+  if (!visible) return com::E_POINTER;
+  *visible = com::to_variant_bool(visible_);
+  return com::S_OK;
+}
+
+com::HRESULT CommandBarControl::put_Visible(com::VariantBool visible) {
+  visible_ = com::is_true(visible);
+  return com::S_OK;
+}
+
+com::HRESULT CommandBarControl::get_TooltipText(std::string* text) {
+  if (!text) return com::E_POINTER;
+  *text = tooltip_;
+  return com::S_OK;
+}
+
+com::HRESULT CommandBarControl::put_TooltipText(const std::string& text) {
+  tooltip_ = text;
+  return com::S_OK;
+}
+
+com::HRESULT CommandBarControl::get_Caption(std::string* caption) {
+  if (!caption) return com::E_POINTER;
+  *caption = caption_;
+  return com::S_OK;
+}
+
+com::HRESULT CommandBarControl::get_Index(std::int32_t* position) {
+  if (!position) return com::E_POINTER;
+  *position = position_;
+  return com::S_OK;
+}
+
+}  // namespace office
