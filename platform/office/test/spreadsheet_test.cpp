@@ -54,7 +54,7 @@ class spreadsheet_test : public testing::ScratchFolder {
  protected:
   void SetUp() override {
     ScratchFolder::SetUp();
-    app_ = as_object(create_application());
+    app_ = as_object(create_application(com::make<AddIns>(HostKind::spreadsheet, file("addins"))));
     auto [status, output] = testing::run_reader("picture", file("screen.png"));
     ASSERT_EQ(status, 0) << output;
   }
@@ -318,6 +318,21 @@ TEST_F(spreadsheet_test, bad_calls_fail_with_a_clear_description_and_change_noth
   // The application answers to its own interface only.
   EXPECT_FALSE(app_.query<IWorkbook>());
   EXPECT_TRUE(app_.query<IApplication>());
+}
+
+TEST_F(spreadsheet_test, the_add_in_brings_the_command_bar_whose_buttons_the_connection_switches) {
+  std::filesystem::copy_file(std::filesystem::path(ZDX_OFFICE_ADDINS) / "ORMELINZDX.XLA", file("ORMELINZDX.XLA"));
+  DispatchPtr addin = object(object(app_, "AddIns"), "Add", {file("ORMELINZDX.XLA").string()});
+  EXPECT_TRUE(com::failed(failure(object(app_, "CommandBars"), "Item", {"Corvane Tessen ZDX"}).first));  // not installed yet
+  put(addin, "Installed", true);
+  DispatchPtr bar = object(object(app_, "CommandBars"), "Item", {"Corvane Tessen ZDX"});
+  DispatchPtr stop = object(object(bar, "Controls"), "Item", {6});
+  put(stop, "Enabled", false);
+  put(stop, "TooltipText", "Stop Repeated Measurement");
+  // The state stays with the bar, wherever the caller finds it again.
+  DispatchPtr again = object(object(object(object(app_, "CommandBars"), "Item", {"corvane tessen zdx"}), "Controls"), "Item", {6});
+  EXPECT_EQ(get(again, "Enabled"), Variant(false));
+  EXPECT_EQ(get(object(app_, "AddIns"), "Count"), Variant(1));
 }
 
 // An event sink as the data connection advises one.

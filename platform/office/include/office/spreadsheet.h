@@ -19,6 +19,7 @@
 #include "com/idispatch.h"
 #include "com/unknown.h"
 #include "com/variant.h"
+#include "office/addins.h"
 
 namespace office::spreadsheet {
 
@@ -59,6 +60,9 @@ struct IApplication : com::IDispatch {
   // and WorkbookDeactivate with the workbook as the argument; a sink may lack either.
   virtual HRESULT Advise(com::IDispatch* sink, std::int32_t* cookie) = 0;                     // 30
   virtual HRESULT Unadvise(std::int32_t cookie) = 0;                                           // 31
+  // The user's spreadsheet add-ins, and the command bars the installed ones bring.
+  virtual HRESULT get_AddIns(DispatchPtr* addins) = 0;                                         // 32
+  virtual HRESULT get_CommandBars(DispatchPtr* bars) = 0;                                      // 33
 };
 
 struct IWorkbooks : com::IDispatch {
@@ -304,7 +308,9 @@ struct IChartObject : com::IDispatch {
   virtual HRESULT get_Chart(DispatchPtr* chart) = 0;     // 9
 };
 
-// Creates the application, with no workbook open.
+// Creates the application, with no workbook open, and the add-ins of the user's list.
 Ptr<IApplication> create_application();
+// The same with a list of add-ins of the caller's.
+Ptr<IApplication> create_application(Ptr<AddIns> addins);
 
 }  // namespace office::spreadsheet

@@ -8,6 +8,7 @@
 #include "com/ascii.h"
 #include "com/dispatch_client.h"
 #include "com/errorinfo.h"
+#include "office/command_bars.h"
 
 namespace office::spreadsheet {
 namespace {
@@ -39,7 +40,11 @@ com::Result<Index> index_of(const Variant& v) {
   return Index{*position, {}};
 }
 
-Ptr<IApplication> create_application() { return Ptr<IApplication>(com::make<Application>()); }
+Ptr<IApplication> create_application() { return create_application(AddIns::for_user(HostKind::spreadsheet)); }
+
+Ptr<IApplication> create_application(Ptr<AddIns> addins) {
+  return Ptr<IApplication>(com::make<Application>(std::move(addins)));
+}
 
 Application::~Application() {
   for (auto& book : books_) book->detach();
@@ -272,6 +277,16 @@ HRESULT Application::Advise(com::IDispatch* sink, std::int32_t* cookie) {
 
 HRESULT Application::Unadvise(std::int32_t cookie) {
   if (sinks_.erase(cookie) == 0) return invalid(fmt::format("{} names no advised event sink", cookie));
+  return com::S_OK;
+}
+
+HRESULT Application::get_AddIns(DispatchPtr* addins) {
+  *addins = as_object(addins_);
+  return com::S_OK;
+}
+
+HRESULT Application::get_CommandBars(DispatchPtr* bars) {
+  *bars = as_object(com::make<CommandBars>(addins_));
   return com::S_OK;
 }
 

@@ -95,7 +95,7 @@ class WorkbookObject : public com::DispatchObject<kWorkbookTable> {
 
 class Application : public com::DispatchObject<kApplicationTable> {
  public:
-  Application() = default;
+  explicit Application(Ptr<AddIns> addins) : addins_(std::move(addins)) {}
   ~Application() override;
 
   [[nodiscard]] com::Result<Ptr<WorkbookObject>> active_workbook() const;
@@ -132,6 +132,8 @@ class Application : public com::DispatchObject<kApplicationTable> {
   HRESULT get_Application(DispatchPtr* app) override;
   HRESULT Advise(com::IDispatch* sink, std::int32_t* cookie) override;
   HRESULT Unadvise(std::int32_t cookie) override;
+  HRESULT get_AddIns(DispatchPtr* addins) override;
+  HRESULT get_CommandBars(DispatchPtr* bars) override;
 
  private:
   [[nodiscard]] HRESULT active_sheet(DispatchPtr* sheet);
@@ -148,6 +150,7 @@ class Application : public com::DispatchObject<kApplicationTable> {
   std::int32_t window_state_ = -4143;  // xlNormal
   std::map<std::int32_t, DispatchPtr> sinks_;
   std::int32_t next_cookie_ = 1;
+  Ptr<AddIns> addins_;
 };
 
 class Workbooks : public com::DispatchObject<kWorkbooksTable> {

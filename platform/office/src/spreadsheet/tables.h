@@ -24,7 +24,9 @@ inline constexpr auto kApplicationTable = com::dispatch_table<IApplication>(
     com::property<&IApplication::get_Visible, &IApplication::put_Visible>("Visible", 15),
     com::property<&IApplication::get_WindowState, &IApplication::put_WindowState>("WindowState", 16),
     com::property<&IApplication::get_Application>("Application", 17),
-    com::method<&IApplication::Advise>("Advise", 18), com::method<&IApplication::Unadvise>("Unadvise", 19));
+    com::method<&IApplication::Advise>("Advise", 18), com::method<&IApplication::Unadvise>("Unadvise", 19),
+    com::property<&IApplication::get_AddIns>("AddIns", 20),
+    com::property<&IApplication::get_CommandBars>("CommandBars", 21));
 
 inline constexpr auto kWorkbooksTable = com::dispatch_table<IWorkbooks>(
     com::method<&IWorkbooks::Add>("Add", 1), com::method<&IWorkbooks::Open>("Open", 2),
