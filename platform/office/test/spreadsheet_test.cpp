@@ -11,6 +11,7 @@
 
 #include "com/dispatch_client.h"
 #include "com/errorinfo.h"
+#include "office/testing/transfer_sheet.h"
 #include "office_fixture.h"
 
 namespace office::spreadsheet {
@@ -46,8 +47,6 @@ DispatchPtr as_object(const Ptr<T>& p) {
   return DispatchPtr(static_cast<com::IDispatch*>(p.get()));
 }
 
-constexpr int kPoints = 100;
-
 
 
 class spreadsheet_test : public testing::ScratchFolder {
@@ -59,92 +58,13 @@ class spreadsheet_test : public testing::ScratchFolder {
     ASSERT_EQ(status, 0) << output;
   }
 
-  // One transfer as the office side makes it in oscilloscope mode: a new sheet before the
-  // active one, named; the waveform block from the start cell B3 with its headings; the
-  // measurement column; the scatter chart of the waveform; a screen picture beside it.
-  DispatchPtr transfer(const std::string& name) {
-    DispatchPtr book = object(app_, "ActiveWorkbook");
-    DispatchPtr sheet = object(object(book, "Worksheets"), "Add");
-    put(sheet, "Name", name);
-    DispatchPtr start = object(sheet, "Range", {"B3"});
-    int r = get(start, "Row").to_i4().value(), c = get(start, "Column").to_i4().value();
-
-    // WriteArrayBlock: headings and the time/data columns.
-    std::vector<Variant> values(static_cast<std::size_t>(kPoints + 1) * 2);
-    values[0] = "Time";
-    values[static_cast<std::size_t>(kPoints + 1)] = "Chan 1";
-    for (int i = 1; i <= kPoints; ++i) {
-      values[static_cast<std::size_t>(i)] = i * 1e-11;
-      values[static_cast<std::size_t>(kPoints + 1 + i)] = 0.05 * std::sin(i / 8.0);
-    }
-    auto array = com::SafeArray::variants({{0, kPoints + 1}, {0, 2}}, std::move(values)).value();
-    DispatchPtr first = object(sheet, "Cells", {r, c}), last = object(sheet, "Cells", {r + kPoints, c + 1});
-    std::string address = get(first, "Address", {false, false}).to_text().value() + ":" +
-                          get(last, "Address", {false, false}).to_text().value();
-    DispatchPtr block = object(sheet, "Range", {address});
-    put(block, "Value", Variant(std::move(array)));
-    put(block, "ColumnWidth", get(block, "ColumnWidth").to_r8().value() * 2);
-    put(block, "HorizontalAlignment", -4108);
-    put(block, "NumberFormat", "0.00E+00");
-
-    // The measurement column: widened, a group heading, one item.
-    DispatchPtr column = object(sheet, "Cells", {r, c + 2});
-    put(column, "ColumnWidth", get(column, "ColumnWidth").to_r8().value() * 3.5);
-    put(column, "Value", "Amplitude");
-    put(column, "HorizontalAlignment", -4108);
-    put(object(column, "Font"), "Bold", true);
-    put(object(column, "Font"), "Underline", true);
-    DispatchPtr label = object(sheet, "Cells", {r + 2, c + 2}), value = object(sheet, "Cells", {r + 3, c + 2});
-    put(label, "Value", "Peak-Peak (V)");
-    put(label, "HorizontalAlignment", -4108);
-    put(value, "HorizontalAlignment", -4108);
-    put(value, "Value", 0.0998);
-    put(value, "NumberFormat", "0.00E+00");
-
-    // The chart.
-    put(app_, "ScreenUpdating", false);
-    DispatchPtr source = object(sheet, "Range", {object(sheet, "Cells", {r + 1, c}), object(sheet, "Cells", {r + kPoints, c + 1})});
-    DispatchPtr chart = object(object(app_, "Charts"), "Add");
-    put(chart, "ChartType", -4169);
-    EXPECT_TRUE(com::call_method(chart.get(), "SetSourceData", {source, 2})) << last_error();
-    put(chart, "HasTitle", true);
-    put(object(object(chart, "ChartTitle"), "Characters"), "Text", "Ormelin ZDX (47310)");
-    put(chart, "HasLegend", false);
-    DispatchPtr y = object(chart, "Axes", {2, 1});
-    put(y, "HasTitle", true);
-    put(object(object(y, "AxisTitle"), "Characters"), "Text", "Voltage (V)");
-    DispatchPtr x = object(chart, "Axes", {1, 1});
-    put(x, "HasTitle", true);
-    put(object(x, "AxisTitle"), "Text", "Time (Sec)");
-    put(x, "MajorTickMark", 2);
-    put(x, "MinorTickMark", -4142);
-    put(x, "TickLabelPosition", -4134);
-    put(x, "MinimumScale", get(object(sheet, "Cells", {r + 1, c}), "Value"));
-    put(x, "MaximumScale", get(object(sheet, "Cells", {r + kPoints, c}), "Value"));
-    EXPECT_TRUE(com::call_method(chart.get(), "ApplyDataLabels", {-4142, false})) << last_error();
-    EXPECT_TRUE(com::call_method(chart.get(), "Location", {2, name})) << last_error();
-    EXPECT_TRUE(com::call_method(object(sheet, "Shapes", {"Chart 1"}).get(), "IncrementLeft", {200})) << last_error();
-    EXPECT_TRUE(com::call_method(object(sheet, "ChartObjects", {"Chart 1"}).get(), "Activate")) << last_error();
-    DispatchPtr series = object(object(app_, "ActiveChart"), "SeriesCollection", {1});
-    put(object(series, "Border"), "Weight", 1);
-    put(object(series, "Border"), "LineStyle", -4142);
-    put(series, "MarkerBackgroundColorIndex", 27);
-    put(series, "MarkerForegroundColorIndex", 27);
-    put(series, "MarkerStyle", 8);
-    put(series, "Smooth", false);
-    put(series, "MarkerSize", 2);
-    put(series, "Shadow", false);
-    put(app_, "ScreenUpdating", true);
-
-    // A screen picture, two columns right of the measurements and below the chart.
-    DispatchPtr anchor = object(sheet, "Range", {object(sheet, "Cells", {r + 20, c + 4}), object(sheet, "Cells", {r + 21, c + 5})});
-    double width = get(app_, "InchesToPoints", {640.0 / 96}).to_r8().value();
-    double height = get(app_, "InchesToPoints", {480.0 / 96}).to_r8().value();
-    EXPECT_TRUE(com::call_method(object(sheet, "Shapes").get(), "AddPicture",
-                                 {file("screen.png").string(), 0, 1, get(anchor, "Left"), get(anchor, "Top"), width, height}))
-        << last_error();
-    EXPECT_TRUE(com::call_method(object(app_, "Range", {"B3"}).get(), "Select")) << last_error();
-    return sheet;
+  // One transfer as the office side makes it in oscilloscope mode, from the start cell B3,
+  // with a picture below the chart.
+  void transfer(const std::string& name) {
+    testing::TransferSheet sheet;
+    sheet.name = name;
+    sheet.picture = file("screen.png");
+    ASSERT_EQ(testing::write_transfer_sheet(app_.get(), sheet), com::S_OK) << last_error();
   }
 
   static nlohmann::json dump(const std::filesystem::path& path) {
@@ -158,16 +78,16 @@ class spreadsheet_test : public testing::ScratchFolder {
     const auto& cells = sheet.at("cells");
     EXPECT_EQ(cells.at("B3").at("value"), "Time");
     EXPECT_EQ(cells.at("C3").at("value"), "Chan 1");
-    EXPECT_DOUBLE_EQ(cells.at("B4").at("value").get<double>(), 1e-11);
-    EXPECT_DOUBLE_EQ(cells.at("C103").at("value").get<double>(), 0.05 * std::sin(100 / 8.0));
+    EXPECT_DOUBLE_EQ(cells.at("B4").at("value").get<double>(), testing::transfer_time(1));
+    EXPECT_DOUBLE_EQ(cells.at("C103").at("value").get<double>(), testing::transfer_value(100));
     EXPECT_EQ(cells.at("C50").at("number_format"), "0.00E+00");
     EXPECT_EQ(cells.at("C50").at("horizontal"), "center");
     EXPECT_EQ(cells.at("D3").at("value"), "Amplitude");
     EXPECT_EQ(cells.at("D3").at("bold"), true);
     EXPECT_EQ(cells.at("D3").at("underline"), "single");
-    EXPECT_EQ(cells.at("D5").at("value"), "Peak-Peak (V)");
+    EXPECT_EQ(cells.at("D5").at("value"), "Item 1 (V)");
     EXPECT_EQ(cells.at("D5").at("number_format"), "General");
-    EXPECT_DOUBLE_EQ(cells.at("D6").at("value").get<double>(), 0.0998);
+    EXPECT_DOUBLE_EQ(cells.at("D6").at("value").get<double>(), 0.001);
     EXPECT_EQ(cells.at("D6").at("number_format"), "0.00E+00");
     // 8.43 characters doubled and 3.5 times, stored with the cell padding.
     EXPECT_DOUBLE_EQ(sheet.at("widths").at("B").get<double>(), 17.57421875);
@@ -214,7 +134,8 @@ TEST_F(spreadsheet_test, a_transfer_sheet_reads_back_in_openpyxl_with_its_chart_
   DispatchPtr books = object(app_, "Workbooks");
   DispatchPtr book = object(books, "Add");
   EXPECT_EQ(get(book, "Name"), Variant("Book1"));
-  DispatchPtr sheet = transfer("Sep 30, 2002 23h 5m 9s");
+  transfer("Sep 30, 2002 23h 5m 9s");
+  DispatchPtr sheet = object(app_, "ActiveSheet");
   EXPECT_EQ(get(object(app_, "ActiveSheet"), "Name"), Variant("Sep 30, 2002 23h 5m 9s"));
   EXPECT_EQ(get(object(app_, "ActiveCell"), "Address"), Variant("$B$3"));
   EXPECT_EQ(get(object(sheet, "Shapes", {"Chart 1"}), "Left"), Variant(500.0));
