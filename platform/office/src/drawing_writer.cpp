@@ -109,8 +109,8 @@ void set_axis(lxw_chart_axis* axis, const ChartAxis& model) {
 }
 
 [[nodiscard]] com::HRESULT set_series(lxw_chart* chart, const ChartSeries& model) {
-  std::string x = model.x ? "=" + range_formula(*model.x) : std::string();
-  std::string y = "=" + range_formula(model.y);
+  std::string x = model.x ? fmt::format("={}", range_formula(*model.x)) : std::string();
+  std::string y = fmt::format("={}", range_formula(model.y));
   lxw_chart_series* series = chart_add_series(chart, model.x ? x.c_str() : nullptr, y.c_str());
   if (!series) return fail(fmt::format("the chart cannot take the series {}", y));
   lxw_chart_line line{};
@@ -164,8 +164,11 @@ struct DrawingDeleter {
 
 std::string range_formula(const SheetRange& range) {
   std::string sheet = "'";
-  for (char c : range.sheet->name()) sheet += c == '\'' ? std::string("''") : std::string(1, c);
-  sheet += "'";
+  for (char c : range.sheet->name()) {
+    sheet += c;
+    if (c == '\'') sheet += c;  // quotes inside a quoted name are doubled
+  }
+  sheet += '\'';
   return fmt::format("{}!{}:{}", sheet, range.first.text(true), range.last.text(true));
 }
 
@@ -177,7 +180,7 @@ com::Result<std::string> write_chart(const Chart& model) {
   if (model.has_title && !model.title.empty()) {
     // libxlsxwriter reads a name that starts with "=" as a formula: such a title keeps its
     // text behind a leading blank.
-    std::string title = model.title.starts_with('=') ? " " + model.title : model.title;
+    std::string title = model.title.starts_with('=') ? fmt::format(" {}", model.title) : model.title;
     chart_title_set_name(chart.get(), title.c_str());
   } else {
     chart_title_off(chart.get());

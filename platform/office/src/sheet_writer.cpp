@@ -67,7 +67,7 @@ std::string write_sheet(const Worksheet& sheet, const std::function<unsigned(con
                  selected ? R"(tabSelected="1" )" : "");
   auto [first, last] = sheet.selection();
   if (sheet.active_cell() != CellAddress() || first != last) {
-    std::string range = first == last ? first.text() : first.text() + ":" + last.text();
+    std::string range = first == last ? first.text() : fmt::format("{}:{}", first.text(), last.text());
     fmt::format_to(std::back_inserter(out), R"(><selection activeCell="{}" sqref="{}"/></sheetView></sheetViews>)",
                    sheet.active_cell().text(), range);
   } else {

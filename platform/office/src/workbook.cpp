@@ -119,7 +119,7 @@ com::HRESULT Workbook::State::write_drawing_parts(const Worksheet& sheet, const 
   for (std::size_t k = 0; k < sheet.pictures().size(); ++k) {
     const Picture& picture = sheet.pictures()[k];
     if (k >= names.media.size()) {
-      names.media.push_back(free_part("media/image", "." + picture.extension));
+      names.media.push_back(free_part("media/image", fmt::format(".{}", picture.extension)));
       parts.add_default(picture.extension, image_content_type(picture.extension));
       lists_changed = true;
       package.write(names.media[k], picture.bytes);

@@ -411,7 +411,7 @@ HRESULT SeriesList::get_Item(const Variant& index, DispatchPtr* series) {
     if (which->position < 1 || static_cast<std::size_t>(which->position) > c.series.size())
       return fail(com::DISP_E_BADINDEX, fmt::format("chart \"{}\" has {} series; there is no series {}", c.name,
                                                     c.series.size(), which->position ? std::to_string(which->position)
-                                                                                     : "\"" + which->name + "\""));
+                                                                                     : fmt::format("\"{}\"", which->name)));
     *series = as_object(com::make<Series>(part_, static_cast<std::size_t>(which->position - 1)));
     return com::S_OK;
   });

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "com/result.h"
 #include "office/chart.h"
 #include "office/workbook.h"
@@ -54,7 +56,7 @@ class WorkbookObject : public com::DispatchObject<kWorkbookTable> {
 
   // Charts made by Charts.Add that no Location has placed on a sheet yet.
   std::vector<std::shared_ptr<Chart>>& chart_sheets() { return chart_sheets_; }
-  std::string next_chart_sheet_name() { return "Chart" + std::to_string(++chart_sheets_made_); }
+  std::string next_chart_sheet_name() { return fmt::format("Chart{}", ++chart_sheets_made_); }
   // The chart the caller works on: made, placed or activated last; sheet is where it lies
   // (null for a chart of its own).
   void set_active_chart(std::shared_ptr<Chart> chart, office::Worksheet* sheet) {

@@ -187,7 +187,7 @@ HRESULT Range::get_Address(const Variant& row_absolute, const Variant& column_ab
     return fmt::format("{}{}{}{}", *columns ? "$" : "", column_name(at.column()), *rows ? "$" : "", at.row());
   };
   std::string text = one(area_.first);
-  if (area_.first != area_.last) text += ":" + one(area_.last);
+  if (area_.first != area_.last) text = fmt::format("{}:{}", text, one(area_.last));
   if (*outside) text = fmt::format("'[{}]{}'!{}", book_->name(), sheet_->name(), text);
   *address = std::move(text);
   return com::S_OK;

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "com/dispatch_client.h"
 #include "com/variant.h"
 
@@ -76,8 +78,8 @@ com::HRESULT write_transfer_sheet(com::IDispatch* application, const TransferShe
   }
   auto array = com::SafeArray::variants({{0, static_cast<std::uint32_t>(rows)}, {0, 2}}, std::move(values));
   if (!array) return array.hr();
-  std::string address =
-      x.text(cell(r, c), "Address", {false, false}) + ":" + x.text(cell(r + spec.points, c + 1), "Address", {false, false});
+  std::string address = fmt::format("{}:{}", x.text(cell(r, c), "Address", {false, false}),
+                                    x.text(cell(r + spec.points, c + 1), "Address", {false, false}));
   DispatchPtr block = x.object(sheet, "Range", {address});
   x.put(block, "Value", Variant(std::move(*array)));
   x.put(block, "ColumnWidth", x.number(block, "ColumnWidth") * 2);
@@ -93,7 +95,7 @@ com::HRESULT write_transfer_sheet(com::IDispatch* application, const TransferShe
   x.put(x.object(column, "Font"), "Underline", true);
   for (int k = 1; k <= spec.items; ++k) {
     DispatchPtr label = cell(r + 3 * k - 1, c + 2), value = cell(r + 3 * k, c + 2);
-    x.put(label, "Value", "Item " + std::to_string(k) + " (V)");
+    x.put(label, "Value", fmt::format("Item {} (V)", k));
     x.put(label, "HorizontalAlignment", kCentre);
     x.put(value, "HorizontalAlignment", kCentre);
     x.put(value, "Value", k / 1000.0);
