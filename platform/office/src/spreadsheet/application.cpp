@@ -40,6 +40,15 @@ com::Result<Index> index_of(const Variant& v) {
   return Index{*position, {}};
 }
 
+std::optional<std::size_t> find_item(const Index& which, std::size_t count,
+                                     const std::function<std::string_view(std::size_t)>& name_of) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (which.position == static_cast<std::int32_t>(i + 1) ||
+        (which.position == 0 && com::ascii::equals_nocase(name_of(i), which.name)))
+      return i;
+  return std::nullopt;
+}
+
 Ptr<IApplication> create_application() { return create_application(AddIns::for_user(HostKind::spreadsheet)); }
 
 Ptr<IApplication> create_application(Ptr<AddIns> addins) {
@@ -314,12 +323,10 @@ HRESULT Workbooks::get_Item(const Variant& index, DispatchPtr* book) {
   auto which = index_of(index);
   if (!which) return which.hr();
   const auto& books = app_->workbooks();
-  for (std::size_t i = 0; i < books.size(); ++i)
-    if (which->position == static_cast<std::int32_t>(i + 1) ||
-        (which->position == 0 && com::ascii::equals_nocase(books[i]->name(), which->name))) {
-      *book = as_object(books[i]);
-      return com::S_OK;
-    }
+  if (auto i = find_item(*which, books.size(), [&](std::size_t k) { return std::string_view(books[k]->name()); })) {
+    *book = as_object(books[*i]);
+    return com::S_OK;
+  }
   return fail(com::DISP_E_BADINDEX, which->position ? fmt::format("there is no workbook {}", which->position)
                                                     : fmt::format("no workbook \"{}\" is open", which->name));
 }

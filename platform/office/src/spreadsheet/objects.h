@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -502,5 +504,8 @@ struct Index {
   std::string name;
 };
 com::Result<Index> index_of(const Variant& v);
+// The 0-based place of the item an Index names among count items named by name_of.
+std::optional<std::size_t> find_item(const Index& which, std::size_t count,
+                                     const std::function<std::string_view(std::size_t)>& name_of);
 
 }  // namespace office::spreadsheet

@@ -182,12 +182,10 @@ HRESULT Shapes::get_Item(const Variant& index, DispatchPtr* shape) {
   std::vector<std::string> names;
   for (const auto& chart : sheet_->charts()) names.push_back(chart->name);
   for (const Picture& picture : sheet_->pictures()) names.push_back(picture.name);
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (which->position == static_cast<std::int32_t>(i + 1) ||
-        (which->position == 0 && com::ascii::equals_nocase(names[i], which->name))) {
-      *shape = as_object(com::make<Shape>(book_, *sheet_, names[i]));
-      return com::S_OK;
-    }
+  if (auto i = find_item(*which, names.size(), [&](std::size_t k) { return std::string_view(names[k]); })) {
+    *shape = as_object(com::make<Shape>(book_, *sheet_, names[*i]));
+    return com::S_OK;
+  }
   return fail(com::DISP_E_BADINDEX, which->position
                                         ? fmt::format("sheet \"{}\" has no shape {}", sheet_->name(), which->position)
                                         : fmt::format("sheet \"{}\" has no shape \"{}\"", sheet_->name(), which->name));
@@ -253,12 +251,10 @@ HRESULT ChartObjects::get_Item(const Variant& index, DispatchPtr* object) {
   auto which = index_of(index);
   if (!which) return which.hr();
   const auto& charts = sheet_->charts();
-  for (std::size_t i = 0; i < charts.size(); ++i)
-    if (which->position == static_cast<std::int32_t>(i + 1) ||
-        (which->position == 0 && com::ascii::equals_nocase(charts[i]->name, which->name))) {
-      *object = as_object(com::make<ChartObject>(book_, *sheet_, charts[i]));
-      return com::S_OK;
-    }
+  if (auto i = find_item(*which, charts.size(), [&](std::size_t k) { return std::string_view(charts[k]->name); })) {
+    *object = as_object(com::make<ChartObject>(book_, *sheet_, charts[*i]));
+    return com::S_OK;
+  }
   return fail(com::DISP_E_BADINDEX, which->position
                                         ? fmt::format("sheet \"{}\" has no chart {}", sheet_->name(), which->position)
                                         : fmt::format("sheet \"{}\" has no chart \"{}\"", sheet_->name(), which->name));

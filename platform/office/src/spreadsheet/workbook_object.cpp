@@ -188,12 +188,10 @@ HRESULT Charts::get_Item(const Variant& index, DispatchPtr* chart) {
   auto which = index_of(index);
   if (!which) return which.hr();
   const auto& charts = book_->chart_sheets();
-  for (std::size_t i = 0; i < charts.size(); ++i)
-    if (which->position == static_cast<std::int32_t>(i + 1) ||
-        (which->position == 0 && com::ascii::equals_nocase(charts[i]->name, which->name))) {
-      *chart = book_->chart_object(charts[i], nullptr);
-      return com::S_OK;
-    }
+  if (auto i = find_item(*which, charts.size(), [&](std::size_t k) { return std::string_view(charts[k]->name); })) {
+    *chart = book_->chart_object(charts[*i], nullptr);
+    return com::S_OK;
+  }
   return fail(com::DISP_E_BADINDEX, "there is no such chart sheet");
 }
 
