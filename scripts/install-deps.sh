@@ -11,6 +11,8 @@ packages=(
   # independent readers of the image files the imaging layer writes
   imagemagick libmagickcore-6.q16-6-extra libreoffice-draw-nogui
   libzip-dev libpugixml-dev python3-openpyxl
+  # independent readers of the documents the office host writes
+  python3-docx libreoffice-writer-nogui
   clang libclang-rt-14-dev
   python3
 )
