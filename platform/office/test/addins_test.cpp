@@ -63,6 +63,8 @@ TEST_F(addins_test, an_installed_add_in_brings_its_command_bar_and_template_and_
   EXPECT_EQ(get(object(templates.get()), "Count"), com::Variant(std::int32_t{2}));
   auto ours = get(object(templates.get()), "Item", {2});
   EXPECT_EQ(get(ours, "Name").to_text().value(), "ORMELINZDX.DOT");
+  // The buttons changed above live in the add-in's template, which is marked saved again.
+  EXPECT_EQ(get(ours, "Saved"), com::Variant(false));
   ASSERT_EQ(com::put_property(ours.to_dispatch()->get(), "Saved", true), com::S_OK);
   EXPECT_EQ(get(ours, "Saved"), com::Variant(true));
 
