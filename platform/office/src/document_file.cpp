@@ -28,14 +28,6 @@ constexpr std::int64_t kEmuPerTwip = 635;
 
 com::HRESULT fail(std::string description) { return com::report_error(com::E_FAIL, std::move(description), "office"); }
 
-using XmlResult = com::Result<std::shared_ptr<pugi::xml_document>>;
-
-XmlResult read_part(const Package& package, const std::string& name) {
-  auto bytes = package.read(name);
-  if (!bytes) return XmlResult::fail(bytes.hr());
-  return xml::parse(*bytes, name);
-}
-
 void start_new(Package& package) {
   package.write(
       kContentTypesPart,
@@ -110,22 +102,22 @@ struct DocumentFile::State {
 };
 
 com::HRESULT DocumentFile::State::read_parts() {
-  auto root_rels = read_part(package, kPackageRelsPart);
+  auto root_rels = package.read_xml(kPackageRelsPart);
   if (!root_rels) return root_rels.hr();
   pugi::xml_node main = rels::find_internal_by_type_suffix((*root_rels)->document_element(), "/officeDocument");
   document_part = main ? package_target(main.attribute("Target").value()) : std::string();
   if (document_part.empty())
     return fail(fmt::format("{} names no main document part: it is no word-processor document", path));
-  auto doc = read_part(package, document_part);
+  auto doc = package.read_xml(document_part);
   if (!doc) return doc.hr();
   document = *doc;
   if (xml::local_name(document->document_element()) != "document" || !body())
     return fail(fmt::format("part \"{}\" of {} is no word-processor document with a body", document_part, path));
   rels_part = relationships_part_of(document_part);
-  auto r = package.contains(rels_part) ? read_part(package, rels_part) : xml::parse(rels::kEmptyPart, rels_part);
+  auto r = package.contains(rels_part) ? package.read_xml(rels_part) : xml::parse(rels::kEmptyPart, rels_part);
   if (!r) return r.hr();
   rels = *r;
-  auto types = read_part(package, kContentTypesPart);
+  auto types = package.read_xml(kContentTypesPart);
   if (!types) return types.hr();
   content_types = *types;
   auto bag = package.control_properties();

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "collection_item.h"
 #include "com/ascii.h"
 #include "com/errorinfo.h"
 
@@ -61,27 +62,7 @@ com::HRESULT Documents::Open(const std::string& file, IDocument** opened) {
 }
 
 com::HRESULT Documents::get_Item(const com::Variant& index, IDocument** item) {
-  if (!item) return com::E_POINTER;
-  *item = nullptr;
-  const com::Variant& value = index.deref();
-  Document* found = nullptr;
-  if (const std::string* name = value.text_if()) {
-    for (const auto& d : items_)
-      if (com::ascii::equals_nocase(d->name(), *name)) found = d.get();
-    if (!found)
-      return com::report_error(com::DISP_E_BADINDEX, fmt::format("no open document is named \"{}\"", *name), "office");
-  } else {
-    auto position = value.to_i4();
-    if (!position)
-      return com::report_error(position.hr(), "a document is addressed by its position or its name", "office");
-    if (*position < 1 || static_cast<std::size_t>(*position) > items_.size())
-      return com::report_error(com::DISP_E_BADINDEX,
-                               fmt::format("there is no document {}; {} are open", *position, items_.size()), "office");
-    found = items_[static_cast<std::size_t>(*position - 1)].get();
-  }
-  found->AddRef();
-  *item = found;
-  return com::S_OK;
+  return item_at(item, items_, index, "open document", [](const Document& d) { return d.name(); });
 }
 
 com::HRESULT Documents::get_Count(std::int32_t* count) {

@@ -2,20 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "collection_item.h"
 #include "com/errorinfo.h"
 
 namespace office {
-namespace {
-
-template <class I, class T>
-com::HRESULT hand_out(const com::Ptr<T>& object, I** out) {
-  if (!out) return com::E_POINTER;
-  object->AddRef();
-  *out = object.get();
-  return com::S_OK;
-}
-
-}  // namespace
 
 com::HRESULT WordSystem::get_Cursor(std::int32_t* cursor) {
   if (!cursor) return com::E_POINTER;
@@ -58,8 +48,8 @@ com::HRESULT WordApplication::get_ActiveDocument(IDocument** document) {
   return com::S_OK;
 }
 
-com::HRESULT WordApplication::get_Documents(IDocuments** documents) { return hand_out(documents_, documents); }
-com::HRESULT WordApplication::get_System(ISystem** system) { return hand_out(system_, system); }
+com::HRESULT WordApplication::get_Documents(IDocuments** documents) { return hand_out(documents_.get(), documents); }
+com::HRESULT WordApplication::get_System(ISystem** system) { return hand_out(system_.get(), system); }
 
 com::HRESULT WordApplication::get_StatusBar(std::string* text) {
   if (!text) return com::E_POINTER;
@@ -83,9 +73,9 @@ com::HRESULT WordApplication::put_DisplayStatusBar(com::VariantBool shown) {
   return com::S_OK;
 }
 
-com::HRESULT WordApplication::get_CommandBars(ICommandBars** bars) { return hand_out(bars_, bars); }
-com::HRESULT WordApplication::get_Templates(ITemplates** templates) { return hand_out(templates_, templates); }
-com::HRESULT WordApplication::get_AddIns(IAddIns** addins) { return hand_out(addins_, addins); }
+com::HRESULT WordApplication::get_CommandBars(ICommandBars** bars) { return hand_out(bars_.get(), bars); }
+com::HRESULT WordApplication::get_Templates(ITemplates** templates) { return hand_out(templates_.get(), templates); }
+com::HRESULT WordApplication::get_AddIns(IAddIns** addins) { return hand_out(addins_.get(), addins); }
 
 com::HRESULT WordApplication::get_Visible(com::VariantBool* visible) {
   if (!visible) return com::E_POINTER;
