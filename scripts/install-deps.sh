@@ -11,8 +11,9 @@ packages=(
   # independent readers of the image files the imaging layer writes
   imagemagick libmagickcore-6.q16-6-extra libreoffice-draw-nogui
   libzip-dev libpugixml-dev libxlsxwriter-dev python3-openpyxl python3-pil
-  # LibreOffice loads workbooks only with its spreadsheet module
-  libreoffice-calc-nogui
+  # independent readers of the documents the office host writes; LibreOffice loads
+  # workbooks only with its spreadsheet module
+  python3-docx libreoffice-writer-nogui libreoffice-calc-nogui
   clang libclang-rt-14-dev
   python3
 )

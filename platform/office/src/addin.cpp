@@ -17,7 +17,10 @@ com::HRESULT AddIn::install(HostKind host) {
                                          host_kind_name(definition->host), host_kind_name(host)),
                              "office");
   bar_ = com::make<CommandBar>(definition->command_bar, definition->buttons);
-  if (host == HostKind::word_processor) template_ = com::make<Template>(file_);
+  if (host == HostKind::word_processor) {
+    template_ = com::make<Template>(file_);
+    for (std::int32_t p = 1; p <= bar_->controls()->count(); ++p) bar_->controls()->at(p)->keep_changes_in(template_);
+  }
   definition_ = std::move(*definition);
   installed_ = true;
   return com::S_OK;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/std.h>
 
+#include "collection_item.h"
 #include "com/ascii.h"
 #include "com/errorinfo.h"
 #include "files.h"
@@ -141,24 +142,7 @@ com::HRESULT AddIns::Add(const std::string& file, std::optional<com::VariantBool
 }
 
 com::HRESULT AddIns::get_Item(const com::Variant& index, IAddIn** addin) {
-  if (!addin) return com::E_POINTER;
-  *addin = nullptr;
-  const com::Variant& value = index.deref();
-  AddIn* found = nullptr;
-  if (const std::string* name = value.text_if()) {
-    for (const auto& a : items_)
-      if (com::ascii::equals_nocase(a->file().filename().string(), *name)) found = a.get();
-    if (!found) return fail(com::DISP_E_BADINDEX, fmt::format("no add-in is named \"{}\"", *name));
-  } else {
-    auto position = value.to_i4();
-    if (!position) return fail(position.hr(), "an add-in is addressed by its position or its name");
-    if (*position < 1 || static_cast<std::size_t>(*position) > items_.size())
-      return fail(com::DISP_E_BADINDEX, fmt::format("there is no add-in {}; there are {}", *position, items_.size()));
-    found = items_[static_cast<std::size_t>(*position - 1)].get();
-  }
-  found->AddRef();
-  *addin = found;
-  return com::S_OK;
+  return item_at(addin, items_, index, "add-in", [](const AddIn& a) { return a.file().filename().string(); });
 }
 
 com::HRESULT AddIns::get_Count(std::int32_t* count) {

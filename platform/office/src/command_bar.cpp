@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "collection_item.h"
 #include "com/errorinfo.h"
 
 namespace office {
@@ -17,20 +18,7 @@ CommandBarControl* CommandBarControls::at(std::int32_t position) const {
 }
 
 com::HRESULT CommandBarControls::get_Item(const com::Variant& index, ICommandBarControl** control) {
-  if (!control) return com::E_POINTER;
-  *control = nullptr;
-  auto position = index.deref().to_i4();
-  if (!position)
-    return com::report_error(position.hr(), "a control of a command bar is addressed by its position, a number",
-                             "office");
-  CommandBarControl* found = at(*position);
-  if (!found)
-    return com::report_error(
-        com::DISP_E_BADINDEX,
-        fmt::format("the command bar has no control at position {}; it has {}", *position, count()), "office");
-  found->AddRef();
-  *control = found;
-  return com::S_OK;
+  return item_at(control, controls_, index, "button", nullptr);
 }
 
 com::HRESULT CommandBarControls::get_Count(std::int32_t* count) {

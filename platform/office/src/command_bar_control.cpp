@@ -2,6 +2,13 @@
 
 namespace office {
 
+template <class T>
+void CommandBarControl::change(T& field, T value) {
+  if (field == value) return;
+  field = std::move(value);
+  if (kept_in_) kept_in_->mark_changed();
+}
+
 com::HRESULT CommandBarControl::get_Enabled(com::VariantBool* enabled) {
   if (!enabled) return com::E_POINTER;
   *enabled = com::to_variant_bool(enabled_);
@@ -9,7 +16,7 @@ com::HRESULT CommandBarControl::get_Enabled(com::VariantBool* enabled) {
 }
 
 com::HRESULT CommandBarControl::put_Enabled(com::VariantBool enabled) {
-  enabled_ = com::is_true(enabled);
+  change(enabled_, com::is_true(enabled));
   return com::S_OK;
 }
 
@@ -20,7 +27,7 @@ com::HRESULT CommandBarControl::get_Visible(com::VariantBool* visible) {
 }
 
 com::HRESULT CommandBarControl::put_Visible(com::VariantBool visible) {
-  visible_ = com::is_true(visible);
+  change(visible_, com::is_true(visible));
   return com::S_OK;
 }
 
@@ -31,7 +38,7 @@ com::HRESULT CommandBarControl::get_TooltipText(std::string* text) {
 }
 
 com::HRESULT CommandBarControl::put_TooltipText(const std::string& text) {
-  tooltip_ = text;
+  change(tooltip_, text);
   return com::S_OK;
 }
 

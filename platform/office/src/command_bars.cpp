@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "collection_item.h"
 #include "com/ascii.h"
 #include "com/errorinfo.h"
 
@@ -21,30 +22,7 @@ CommandBar* CommandBars::find(std::string_view name) const {
 }
 
 com::HRESULT CommandBars::get_Item(const com::Variant& index, ICommandBar** bar) {
-  if (!bar) return com::E_POINTER;
-  *bar = nullptr;
-  const com::Variant& value = index.deref();
-  CommandBar* found = nullptr;
-  if (const std::string* name = value.text_if()) {
-    found = find(*name);
-    if (!found)
-      return com::report_error(com::E_INVALIDARG,
-                               fmt::format("there is no command bar \"{}\": no installed add-in defines it", *name),
-                               "office");
-  } else {
-    auto position = value.to_i4();
-    if (!position)
-      return com::report_error(position.hr(), "a command bar is addressed by its name or its position", "office");
-    auto all = bars();
-    if (*position < 1 || static_cast<std::size_t>(*position) > all.size())
-      return com::report_error(com::DISP_E_BADINDEX,
-                               fmt::format("there is no command bar {}; there are {}", *position, all.size()),
-                               "office");
-    found = all[static_cast<std::size_t>(*position - 1)];
-  }
-  found->AddRef();
-  *bar = found;
-  return com::S_OK;
+  return item_at(bar, bars(), index, "command bar", [](const CommandBar& b) { return b.name(); });
 }
 
 com::HRESULT CommandBars::get_Count(std::int32_t* count) {

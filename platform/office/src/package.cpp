@@ -15,6 +15,8 @@
 #include "com/errorinfo.h"
 #include "com/regular_file.h"
 #include "files.h"
+#include "part_names.h"
+#include "relationships.h"
 #include "xml_part.h"
 
 namespace office {
@@ -32,41 +34,14 @@ std::string zip_error_text(int code) {
   return text;
 }
 
-// A name that would land outside a folder the package is unpacked into, or that no
-// producer writes: absolute, with a drive or backslash, empty segments, "." or "..".
-bool is_safe_part_name(std::string_view name) {
-  if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
-      (name.size() > 1 && name[1] == ':') || name.find('\0') != std::string_view::npos)
-    return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = std::min(name.find('/', start), name.size());
-    std::string_view segment = name.substr(start, end - start);
-    // A trailing "/" names a folder entry, which some producers write.
-    if (segment == "." || segment == ".." || (segment.empty() && end != name.size())) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 constexpr const char* kPackageRelsPart = "_rels/.rels";
 constexpr const char* kContentTypesPart = "[Content_Types].xml";
 constexpr const char* kControlPropertiesType = "urn:qor:office:relationships:control-properties";
 constexpr const char* kControlPropertiesContentType = "application/vnd.qor.property-bag+json";
 constexpr const char* kControlPropertiesPart = "qor/control-properties.json";
 
-// The part a relationship of the package itself names: its targets are relative to the
-// package root. Empty when it would lie outside the package.
-std::string package_target(std::string_view target) {
-  if (target.starts_with('/')) target.remove_prefix(1);
-  return is_safe_part_name(target) && !target.ends_with('/') ? std::string(target) : std::string();
-}
-
-pugi::xml_node control_relationship(const pugi::xml_document& rels) {
-  for (pugi::xml_node r : rels.document_element().children())
-    if (xml::local_name(r) == "Relationship" && std::string_view(r.attribute("Type").value()) == kControlPropertiesType)
-      return r;
-  return {};
+pugi::xml_node control_relationship(const pugi::xml_document& doc) {
+  return rels::find_by_type(doc.document_element(), kControlPropertiesType);
 }
 
 bool is_stored(zip_t* zip, const std::string& name) {
@@ -199,17 +174,7 @@ com::HRESULT Package::patch_for_control(std::map<std::string, std::string>& patc
   } else {
     part = kControlPropertiesPart;
     for (int n = 2; contains(part); ++n) part = fmt::format("qor/control-properties{}.json", n);
-    std::string id;
-    auto taken = [&](const std::string& candidate) {
-      for (pugi::xml_node other : root.children())
-        if (candidate == other.attribute("Id").value()) return true;
-      return false;
-    };
-    for (unsigned n = 1; id.empty() || taken(id); ++n) id = fmt::format("rId{}", n);
-    pugi::xml_node added = xml::append(root, "Relationship");
-    added.append_attribute("Id") = id.c_str();
-    added.append_attribute("Type") = kControlPropertiesType;
-    added.append_attribute("Target") = ("/" + part).c_str();
+    rels::append(root, rels::unused_id(root), kControlPropertiesType, "/" + part);
   }
   pugi::xml_node overrides = (*types)->document_element();
   pugi::xml_node entry;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "collection_item.h"
 #include "com/ascii.h"
 #include "com/errorinfo.h"
 
@@ -15,28 +16,7 @@ std::vector<com::Ptr<Template>> Templates::items() const {
 }
 
 com::HRESULT Templates::get_Item(const com::Variant& index, ITemplate** item) {
-  if (!item) return com::E_POINTER;
-  *item = nullptr;
-  auto all = items();
-  const com::Variant& value = index.deref();
-  Template* found = nullptr;
-  if (const std::string* name = value.text_if()) {
-    for (const auto& t : all)
-      if (com::ascii::equals_nocase(t->name(), *name)) found = t.get();
-    if (!found)
-      return com::report_error(com::DISP_E_BADINDEX, fmt::format("there is no template \"{}\"", *name), "office");
-  } else {
-    auto position = value.to_i4();
-    if (!position)
-      return com::report_error(position.hr(), "a template is addressed by its position or its name", "office");
-    if (*position < 1 || static_cast<std::size_t>(*position) > all.size())
-      return com::report_error(com::DISP_E_BADINDEX,
-                               fmt::format("there is no template {}; there are {}", *position, all.size()), "office");
-    found = all[static_cast<std::size_t>(*position - 1)].get();
-  }
-  found->AddRef();
-  *item = found;
-  return com::S_OK;
+  return item_at(item, items(), index, "template", [](const Template& t) { return t.name(); });
 }
 
 com::HRESULT Templates::get_Count(std::int32_t* count) {

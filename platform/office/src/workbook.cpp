@@ -120,7 +120,7 @@ com::HRESULT Workbook::State::write_drawing_parts(const Worksheet& sheet, const 
     const Picture& picture = sheet.pictures()[k];
     if (k >= names.media.size()) {
       names.media.push_back(free_part("media/image", fmt::format(".{}", picture.extension)));
-      parts.add_default(picture.extension, image_content_type(picture.extension));
+      parts.add_default(picture.extension, picture.content_type);
       lists_changed = true;
       package.write(names.media[k], picture.bytes);
     }

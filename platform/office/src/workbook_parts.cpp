@@ -7,6 +7,7 @@
 
 #include "com/ascii.h"
 #include "com/errorinfo.h"
+#include "part_names.h"
 #include "styles.h"
 #include "xml_part.h"
 
@@ -22,15 +23,6 @@ constexpr const char* kContentTypesPart = "[Content_Types].xml";
 constexpr const char* kPackageRelsPart = "_rels/.rels";
 
 com::HRESULT fail(std::string description) { return com::report_error(com::E_FAIL, std::move(description), "office"); }
-
-}  // namespace
-
-std::string folder_of(std::string_view part) {
-  std::size_t slash = part.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
-}
-
-namespace {
 
 // The part a relationship target names, relative to the folder of its source part; empty
 // when the target climbs out of the package.
@@ -254,10 +246,6 @@ void WorkbookParts::add_default(const std::string& extension, const std::string&
   d.append_attribute("ContentType") = content_type.c_str();
 }
 
-std::string relationships_part_of(std::string_view part) {
-  std::string folder = folder_of(part);
-  return folder + "_rels/" + std::string(part.substr(folder.size())) + ".rels";
-}
 
 std::string relative_path(std::string_view from, std::string_view to) {
   std::string_view folder = from.substr(0, folder_of(from).size());

@@ -13,6 +13,7 @@
 
 #include "com/result.h"
 #include "office/package.h"
+#include "part_names.h"
 
 namespace office {
 
@@ -21,10 +22,6 @@ struct SheetEntry {
   std::string part;  // package part name, "xl/worksheets/sheet1.xml"
 };
 
-// The folder of a part with its slash ("xl/worksheets/"), "" at the top.
-std::string folder_of(std::string_view part);
-// The relationships part of a part: "xl/worksheets/_rels/sheet1.xml.rels".
-std::string relationships_part_of(std::string_view part);
 // The target by which a relationship of the part from names the part to ("../charts/chart1.xml").
 std::string relative_path(std::string_view from, std::string_view to);
 // A relationships part listing targets as rId1, rId2 ... with their types.

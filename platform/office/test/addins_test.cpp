@@ -63,6 +63,8 @@ TEST_F(addins_test, an_installed_add_in_brings_its_command_bar_and_template_and_
   EXPECT_EQ(get(object(templates.get()), "Count"), com::Variant(std::int32_t{2}));
   auto ours = get(object(templates.get()), "Item", {2});
   EXPECT_EQ(get(ours, "Name").to_text().value(), "ORMELINZDX.DOT");
+  // The buttons changed above live in the add-in's template, which is marked saved again.
+  EXPECT_EQ(get(ours, "Saved"), com::Variant(false));
   ASSERT_EQ(com::put_property(ours.to_dispatch()->get(), "Saved", true), com::S_OK);
   EXPECT_EQ(get(ours, "Saved"), com::Variant(true));
 
@@ -117,14 +119,14 @@ TEST_F(addins_test, refused_add_ins_and_failed_lookups_change_nothing) {
   ASSERT_TRUE(addins->add(file("ORMELINZDX.DOT"), true));
   auto bars = com::make<CommandBars>(addins);
   com::Ptr<ICommandBar> bar;
-  EXPECT_EQ(bars->get_Item(com::Variant("Standard"), bar.put()), com::E_INVALIDARG);
+  EXPECT_EQ(bars->get_Item(com::Variant("Standard"), bar.put()), com::DISP_E_BADINDEX);
   EXPECT_NE(last_error().find("there is no command bar \"Standard\""), std::string::npos);
   ASSERT_EQ(bars->get_Item(com::Variant(1), bar.put()), com::S_OK);
   com::Ptr<ICommandBarControls> controls;
   ASSERT_EQ(bar->get_Controls(controls.put()), com::S_OK);
   com::Ptr<ICommandBarControl> control;
   EXPECT_EQ(controls->get_Item(com::Variant(7), control.put()), com::DISP_E_BADINDEX);
-  EXPECT_NE(last_error().find("no control at position 7; it has 6"), std::string::npos);
+  EXPECT_NE(last_error().find("there is no button 7; there are 6"), std::string::npos);
 }
 
 TEST_F(addins_test, a_list_that_cannot_be_read_is_reported_and_never_overwritten) {

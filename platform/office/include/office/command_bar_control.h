@@ -9,6 +9,7 @@
 #include "com/idispatch.h"
 #include "com/variant.h"
 #include "office/addin_file.h"
+#include "office/template.h"
 
 namespace office {
 
@@ -48,6 +49,9 @@ class CommandBarControl : public com::DispatchObject<kCommandBarControlTable> {
   bool enabled() const { return enabled_; }
   bool visible() const { return visible_; }
   const std::string& tooltip() const { return tooltip_; }
+  // The template the bar is kept in: a change of the button's state is a change of it,
+  // which the host would ask to save.
+  void keep_changes_in(com::Ptr<Template> kept_in) { kept_in_ = std::move(kept_in); }
 
   com::HRESULT get_Enabled(com::VariantBool* enabled) override;
   com::HRESULT put_Enabled(com::VariantBool enabled) override;
@@ -65,6 +69,10 @@ class CommandBarControl : public com::DispatchObject<kCommandBarControlTable> {
   std::string tooltip_;
   bool enabled_;
   bool visible_;
+  com::Ptr<Template> kept_in_;
+
+  template <class T>
+  void change(T& field, T value);
 };
 
 }  // namespace office

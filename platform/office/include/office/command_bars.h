@@ -34,8 +34,7 @@ class CommandBars : public com::DispatchObject<kCommandBarsTable> {
   // The bar of that name (compared without regard to case); null when none is installed.
   CommandBar* find(std::string_view name) const;
 
-  // A name, or a 1-based position among the bars; DISP_E_BADINDEX (E_INVALIDARG for a name)
-  // when there is no such bar.
+  // A name, or a 1-based position among the bars; DISP_E_BADINDEX when there is no such bar.
   com::HRESULT get_Item(const com::Variant& index, ICommandBar** bar) override;
   com::HRESULT get_Count(std::int32_t* count) override;
 

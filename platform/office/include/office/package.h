@@ -44,6 +44,8 @@ class Package {
   // The part's bytes: those written since opening, else the file's, refused when they
   // claim or turn out to be more than kMaxReadPartBytes.
   com::Result<std::string> read(const std::string& name) const;
+  // The part read and parsed as XML (a DOCTYPE is refused).
+  com::Result<std::shared_ptr<pugi::xml_document>> read_xml(const std::string& name) const;
   // Replaces a part or adds it at the end.
   void write(const std::string& name, std::string bytes);
 
@@ -62,7 +64,6 @@ class Package {
 
  private:
   struct Archive;
-  com::Result<std::shared_ptr<pugi::xml_document>> read_xml(const std::string& name) const;
   // The parts a save must change to carry control_text_: its part, the package
   // relationships and the content types.
   [[nodiscard]] com::HRESULT patch_for_control(std::map<std::string, std::string>& patched) const;

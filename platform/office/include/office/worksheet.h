@@ -47,6 +47,7 @@ inline constexpr double kDefaultRowHeight = 15;
 struct Picture {
   std::string name;       // the shape's name on its sheet, "Picture 2"
   std::string extension;  // "png", "wmf" ..., lower case
+  std::string content_type;  // "image/png"
   std::string bytes;
   Placement place;
 };

@@ -164,7 +164,8 @@ HRESULT Shapes::AddPicture(const std::string& file, const Variant& link_to_file,
   if (!picture) return picture.hr();
   std::string name = sheet_->next_shape_name("Picture");
   Placement place{left, top, width, height};
-  if (HRESULT hr = sheet_->add_picture({name, std::move(picture->extension), std::move(picture->bytes), place});
+  if (HRESULT hr = sheet_->add_picture(
+          {name, std::string(picture->extension), std::string(picture->content_type), std::move(picture->bytes), place});
       com::failed(hr))
     return hr;
   *shape = as_object(com::make<Shape>(book_, *sheet_, std::move(name)));
