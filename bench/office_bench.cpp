@@ -69,8 +69,9 @@ BENCHMARK(BM_TransferSheetSaved)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The same sheet by openpyxl, timed by the script itself without python's start-up.
 void BM_OpenpyxlSheetSaved(benchmark::State& state) {
-  std::string line = std::string("/usr/bin/python3 ") + ZDX_OPENPYXL_SHEET + " '" + (scratch() / "openpyxl.xlsx").string() +
-                     "' " + std::to_string(kPoints) + " " + std::to_string(kItems);
+  std::string line = std::string("/usr/bin/python3 ") + ZDX_OPENPYXL_SHEET + " '" +
+                     (scratch() / "openpyxl.xlsx").string() + "' " + std::to_string(kPoints) + " " +
+                     std::to_string(kItems);
   for (auto _ : state) {
     FILE* pipe = ::popen(line.c_str(), "r");
     double seconds = 0;

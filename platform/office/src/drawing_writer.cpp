@@ -37,11 +37,14 @@ com::Result<std::string> capture(const char* what, Writer&& write) {
   return bytes;
 }
 
-std::uint32_t emu(double points) { return static_cast<std::uint32_t>(std::lround(std::max(points, 0.0) * kEmuPerPoint)); }
+std::uint32_t emu(double points) {
+  return static_cast<std::uint32_t>(std::lround(std::max(points, 0.0) * kEmuPerPoint));
+}
 
 lxw_drawing_coords coords(const Worksheet& sheet, double x, double y) {
   CellPoint at = sheet.locate(x, y);
-  return {at.column - 1, at.row - 1, static_cast<double>(emu(at.column_offset)), static_cast<double>(emu(at.row_offset))};
+  return {at.column - 1, at.row - 1, static_cast<double>(emu(at.column_offset)),
+          static_cast<double>(emu(at.row_offset))};
 }
 
 // libxlsxwriter reads 0 as no colour and spells black apart.

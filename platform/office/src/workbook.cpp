@@ -47,7 +47,7 @@ unsigned shape_number(std::string_view name) {
 struct DrawingParts {
   std::string drawing;
   std::vector<std::string> charts;  // by the sheet's chart index
-  std::vector<std::string> media;   // by the sheet's picture index
+  std::vector<std::string> media;  // by the sheet's picture index
 };
 
 }  // namespace
@@ -147,8 +147,9 @@ com::HRESULT Workbook::State::write_added_sheet(std::size_t index) {
     if (com::HRESULT hr = write_drawing_parts(sheet, part); com::failed(hr)) return hr;
     drawing = "rId1";
   }
-  package.write(part, write_sheet(sheet, [&](const CellStyle& style) { return styles.index(style); },
-                                  index == parts.active(), drawing));
+  package.write(
+      part, write_sheet(
+                sheet, [&](const CellStyle& style) { return styles.index(style); }, index == parts.active(), drawing));
   return com::S_OK;
 }
 
@@ -172,7 +173,8 @@ com::Result<Workbook> Workbook::open(const std::filesystem::path& path) {
   auto parts = WorkbookParts::read(package);
   if (!parts) return R::fail(parts.hr());
   auto styles = parts->styles();
-  auto state = std::make_unique<State>(State{path, std::move(package), std::move(*parts), Styles(styles), {}, !exists, false, {}});
+  auto state = std::make_unique<State>(
+      State{path, std::move(package), std::move(*parts), Styles(styles), {}, !exists, false, {}});
   for (const SheetEntry& entry : state->parts.sheets()) state->sheets.push_back(std::make_unique<Worksheet>(entry.name, false));
   state->styles_pending = !state->parts.styles_existed();
   Workbook book(std::move(state));

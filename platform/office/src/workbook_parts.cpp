@@ -233,7 +233,8 @@ void WorkbookParts::add_override(const std::string& part, const char* content_ty
 void WorkbookParts::add_default(const std::string& extension, const std::string& content_type) {
   pugi::xml_node types = content_types_->document_element();
   for (pugi::xml_node d : types.children())
-    if (xml::local_name(d) == "Default" && com::ascii::equals_nocase(d.attribute("Extension").value(), extension)) return;
+    if (xml::local_name(d) == "Default" && com::ascii::equals_nocase(d.attribute("Extension").value(), extension))
+      return;
   // Defaults come before overrides, as producers write them.
   pugi::xml_node first_override;
   for (pugi::xml_node o : types.children())
@@ -245,7 +246,6 @@ void WorkbookParts::add_default(const std::string& extension, const std::string&
   d.append_attribute("Extension") = extension.c_str();
   d.append_attribute("ContentType") = content_type.c_str();
 }
-
 
 std::string relative_path(std::string_view from, std::string_view to) {
   std::string_view folder = from.substr(0, folder_of(from).size());

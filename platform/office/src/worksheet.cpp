@@ -132,7 +132,8 @@ CellPoint Worksheet::locate(double x, double y) const {
   x = std::max(x, 0.0);
   y = std::max(y, 0.0);
   double start = 0;
-  for (; at.column < kMaxColumns && start + column_points(at.column) <= x; ++at.column) start += column_points(at.column);
+  for (; at.column < kMaxColumns && start + column_points(at.column) <= x; ++at.column)
+    start += column_points(at.column);
   at.column_offset = x - start;
   at.row = static_cast<std::uint32_t>(std::min<double>(std::floor(y / kDefaultRowHeight), kMaxRows - 1)) + 1;
   at.row_offset = y - top(at.row);

@@ -32,13 +32,15 @@ DispatchPtr object(const DispatchPtr& o, std::string_view name, std::vector<Vari
   return d ? *d : DispatchPtr();
 }
 void put(const DispatchPtr& o, std::string_view name, Variant value, std::vector<Variant> index = {}) {
-  EXPECT_EQ(com::put_property(o.get(), name, std::move(value), std::move(index)), com::S_OK) << name << ": " << last_error();
+  EXPECT_EQ(com::put_property(o.get(), name, std::move(value), std::move(index)), com::S_OK)
+      << name << ": " << last_error();
 }
 // The failure of a call and the description it published.
 std::pair<com::HRESULT, std::string> failure(const DispatchPtr& o, std::string_view name, std::vector<Variant> args,
                                              std::optional<Variant> value = std::nullopt) {
-  com::HRESULT hr = value ? com::put_property(o.get(), name, std::move(*value), std::move(args))
-                          : com::invoke(o.get(), name, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, std::move(args)).hr();
+  com::HRESULT hr =
+      value ? com::put_property(o.get(), name, std::move(*value), std::move(args))
+            : com::invoke(o.get(), name, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, std::move(args)).hr();
   return {hr, last_error()};
 }
 
@@ -46,8 +48,6 @@ template <class T>
 DispatchPtr as_object(const Ptr<T>& p) {
   return DispatchPtr(static_cast<com::IDispatch*>(p.get()));
 }
-
-
 
 class spreadsheet_test : public testing::ScratchFolder {
  protected:
@@ -221,9 +221,18 @@ TEST_F(spreadsheet_test, bad_calls_fail_with_a_clear_description_and_change_noth
       {"axis", chart, "Axes", {3}, {}, "1 (category, x) and 2 (value, y)"},
       {"series", chart, "SeriesCollection", {1}, {}, "has 0 series"},
       {"location", chart, "Location", {2, "Nowhere"}, {}, "there is no worksheet \"Nowhere\""},
-      {"not a picture", object(other, "Shapes"), "AddPicture", {"/etc/hostname", 0, 1, 0.0, 0.0, 10.0, 10.0}, {},
+      {"not a picture",
+       object(other, "Shapes"),
+       "AddPicture",
+       {"/etc/hostname", 0, 1, 0.0, 0.0, 10.0, 10.0},
+       {},
        "is no picture"},
-      {"linked picture", object(other, "Shapes"), "AddPicture", {"/x.png", 1, 1, 0.0, 0.0, 10.0, 10.0}, {}, "not linked"},
+      {"linked picture",
+       object(other, "Shapes"),
+       "AddPicture",
+       {"/x.png", 1, 1, 0.0, 0.0, 10.0, 10.0},
+       {},
+       "not linked"},
       {"no such shape", other, "Shapes", {"Chart 9"}, {}, "has no shape \"Chart 9\""},
       {"cursor", app_, "Cursor", {}, Variant(77), "is no cursor"},
       {"unsaved workbook", book, "Save", {}, {}, "has no file yet"},
@@ -244,14 +253,16 @@ TEST_F(spreadsheet_test, bad_calls_fail_with_a_clear_description_and_change_noth
 TEST_F(spreadsheet_test, the_add_in_brings_the_command_bar_whose_buttons_the_connection_switches) {
   std::filesystem::copy_file(std::filesystem::path(ZDX_OFFICE_ADDINS) / "ORMELINZDX.XLA", file("ORMELINZDX.XLA"));
   DispatchPtr addin = object(object(app_, "AddIns"), "Add", {file("ORMELINZDX.XLA").string()});
-  EXPECT_TRUE(com::failed(failure(object(app_, "CommandBars"), "Item", {"Corvane Tessen ZDX"}).first));  // not installed yet
+  EXPECT_TRUE(
+      com::failed(failure(object(app_, "CommandBars"), "Item", {"Corvane Tessen ZDX"}).first));  // not installed yet
   put(addin, "Installed", true);
   DispatchPtr bar = object(object(app_, "CommandBars"), "Item", {"Corvane Tessen ZDX"});
   DispatchPtr stop = object(object(bar, "Controls"), "Item", {6});
   put(stop, "Enabled", false);
   put(stop, "TooltipText", "Stop Repeated Measurement");
   // The state stays with the bar, wherever the caller finds it again.
-  DispatchPtr again = object(object(object(object(app_, "CommandBars"), "Item", {"corvane tessen zdx"}), "Controls"), "Item", {6});
+  DispatchPtr again = object(object(object(object(app_, "CommandBars"), "Item", {"corvane tessen zdx"}), "Controls"),
+                             "Item", {6});
   EXPECT_EQ(get(again, "Enabled"), Variant(false));
   EXPECT_EQ(get(object(app_, "AddIns"), "Count"), Variant(1));
 }
@@ -301,7 +312,6 @@ TEST_F(spreadsheet_test, workbooks_raise_activation_events_as_the_focus_moves) {
   EXPECT_EQ(sink->seen.size(), 5u);
   EXPECT_NE(failure(second, "Save", {}).second.find("is closed"), std::string::npos);
 }
-
 
 TEST_F(spreadsheet_test, foreign_workbooks_with_charts_and_pictures_keep_every_part) {
   auto openpyxl_book = file("openpyxl.xlsx");

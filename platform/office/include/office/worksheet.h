@@ -45,7 +45,7 @@ inline constexpr double kDefaultRowHeight = 15;
 
 // A picture placed on a sheet: the image file's bytes, kept until the workbook holds them.
 struct Picture {
-  std::string name;       // the shape's name on its sheet, "Picture 2"
+  std::string name;  // the shape's name on its sheet, "Picture 2"
   std::string extension;  // "png", "wmf" ..., lower case
   std::string content_type;  // "image/png"
   std::string bytes;

@@ -60,8 +60,7 @@ Application::~Application() {
 }
 
 com::Result<Ptr<WorkbookObject>> Application::active_workbook() const {
-  if (!active_)
-    return com::Result<Ptr<WorkbookObject>>::fail(fail(com::E_FAIL, "no workbook is open"));
+  if (!active_) return com::Result<Ptr<WorkbookObject>>::fail(fail(com::E_FAIL, "no workbook is open"));
   return Ptr<WorkbookObject>(active_);
 }
 

@@ -111,7 +111,8 @@ HRESULT ChartObj::get_ChartType(std::int32_t* type) {
 
 HRESULT ChartObj::put_ChartType(std::int32_t type) {
   ChartKind kind{};
-  if (HRESULT hr = from_constant(kChartTypes, type, "chart type of the scatter family", &kind); com::failed(hr)) return hr;
+  if (HRESULT hr = from_constant(kChartTypes, type, "chart type of the scatter family", &kind); com::failed(hr))
+    return hr;
   return change([&](Chart& c) {
     c.kind = kind;
     return com::S_OK;
@@ -136,8 +137,10 @@ HRESULT ChartObj::SetSourceData(com::IDispatch* source, const Variant& plot_by) 
   auto line = [&](std::uint32_t k) {
     auto at = [](std::uint32_t row, std::uint32_t column) { return CellAddress::from(row, column).value(); };
     if (by == kPlotByColumns)
-      return SheetRange{sheet, at(area.first.row(), area.first.column() + k), at(area.last.row(), area.first.column() + k)};
-    return SheetRange{sheet, at(area.first.row() + k, area.first.column()), at(area.first.row() + k, area.last.column())};
+      return SheetRange{sheet, at(area.first.row(), area.first.column() + k),
+                        at(area.last.row(), area.first.column() + k)};
+    return SheetRange{sheet, at(area.first.row() + k, area.first.column()),
+                      at(area.first.row() + k, area.last.column())};
   };
   std::uint32_t lines = by == kPlotByColumns ? area.columns() : area.rows();
   std::vector<ChartSeries> series;
@@ -166,7 +169,8 @@ HRESULT ChartObj::put_HasTitle(VariantBool has) {
 }
 
 HRESULT ChartObj::get_ChartTitle(DispatchPtr* title) {
-  if (!chart_->has_title) return fail(com::E_FAIL, fmt::format("chart \"{}\" has no title; HasTitle gives it one", chart_->name));
+  if (!chart_->has_title)
+    return fail(com::E_FAIL, fmt::format("chart \"{}\" has no title; HasTitle gives it one", chart_->name));
   *title = as_object(com::make<ChartTitle>(ChartPart(book_, chart_), TitleOf::chart));
   return com::S_OK;
 }
@@ -186,7 +190,8 @@ HRESULT ChartObj::put_HasLegend(VariantBool has) {
 HRESULT ChartObj::Axes(const Variant& type, const Variant& group, DispatchPtr* axis) {
   auto kind = given(type) ? type.deref().to_i4() : com::Result<std::int32_t>(0);
   auto primary = given(group) ? group.deref().to_i4() : com::Result<std::int32_t>(1);
-  if (!kind || (*kind != 1 && *kind != 2)) return invalid("a scatter chart's axes are 1 (category, x) and 2 (value, y)");
+  if (!kind || (*kind != 1 && *kind != 2))
+    return invalid("a scatter chart's axes are 1 (category, x) and 2 (value, y)");
   if (!primary || *primary != 1) return invalid("a chart here has the primary axis group (1) only");
   *axis = as_object(com::make<Axis>(ChartPart(book_, chart_), *kind == 2));
   return com::S_OK;
@@ -220,15 +225,15 @@ HRESULT ChartObj::Location(std::int32_t where, const Variant& name, DispatchPtr*
     return com::S_OK;
   }
   if (where != kLocationAsObject) return invalid("a chart is placed on a worksheet here: Location 2 with its name");
-  if (own == standing.end())
-    return invalid(fmt::format("chart \"{}\" is on a worksheet already", chart_->name));
+  if (own == standing.end()) return invalid(fmt::format("chart \"{}\" is on a worksheet already", chart_->name));
   auto sheet_name = given(name) ? name.deref().to_text() : com::Result<std::string>(std::string());
   office::Worksheet* sheet = sheet_name ? book_->book().find_sheet(*sheet_name) : nullptr;
   if (!sheet)
     return invalid(fmt::format("there is no worksheet \"{}\" to place the chart on", sheet_name ? *sheet_name : ""));
   if (!sheet->added())
-    return fail(com::E_NOTIMPL, fmt::format("sheet \"{}\" was already in the file; charts are placed on sheets added since",
-                                            sheet->name()));
+    return fail(
+        com::E_NOTIMPL,
+        fmt::format("sheet \"{}\" was already in the file; charts are placed on sheets added since", sheet->name()));
   std::string previous = chart_->name;
   chart_->name = sheet->next_shape_name("Chart");
   chart_->place = kPlacedChart;
@@ -372,7 +377,8 @@ HRESULT Axis::get_TickLabelPosition(std::int32_t* position) {
 }
 
 HRESULT Axis::put_TickLabelPosition(std::int32_t position) {
-  return change([&](ChartAxis& a) { return from_constant(kLabelPositions, position, "tick label position", &a.labels); });
+  return change(
+      [&](ChartAxis& a) { return from_constant(kLabelPositions, position, "tick label position", &a.labels); });
 }
 
 HRESULT Axis::get_MajorTickMark(std::int32_t* mark) {
@@ -409,9 +415,9 @@ HRESULT SeriesList::get_Item(const Variant& index, DispatchPtr* series) {
   if (!which) return which.hr();
   return part_.read([&](const Chart& c) {
     if (which->position < 1 || static_cast<std::size_t>(which->position) > c.series.size())
-      return fail(com::DISP_E_BADINDEX, fmt::format("chart \"{}\" has {} series; there is no series {}", c.name,
-                                                    c.series.size(), which->position ? std::to_string(which->position)
-                                                                                     : fmt::format("\"{}\"", which->name)));
+      return fail(com::DISP_E_BADINDEX,
+                  fmt::format("chart \"{}\" has {} series; there is no series {}", c.name, c.series.size(),
+                              which->position ? std::to_string(which->position) : fmt::format("\"{}\"", which->name)));
     *series = as_object(com::make<Series>(part_, static_cast<std::size_t>(which->position - 1)));
     return com::S_OK;
   });
@@ -420,14 +426,16 @@ HRESULT SeriesList::get_Item(const Variant& index, DispatchPtr* series) {
 HRESULT Series::read(const ChartPart& part, std::size_t index,
                      const std::function<HRESULT(const ChartSeries&, const Chart&)>& look) {
   return part.read([&](const Chart& c) {
-    if (index >= c.series.size()) return fail(com::E_FAIL, fmt::format("chart \"{}\" no longer has series {}", c.name, index + 1));
+    if (index >= c.series.size())
+      return fail(com::E_FAIL, fmt::format("chart \"{}\" no longer has series {}", c.name, index + 1));
     return look(c.series[index], c);
   });
 }
 
 HRESULT Series::change(const ChartPart& part, std::size_t index, const std::function<HRESULT(ChartSeries&)>& edit) {
   return part.change([&](Chart& c) {
-    if (index >= c.series.size()) return fail(com::E_FAIL, fmt::format("chart \"{}\" no longer has series {}", c.name, index + 1));
+    if (index >= c.series.size())
+      return fail(com::E_FAIL, fmt::format("chart \"{}\" no longer has series {}", c.name, index + 1));
     return edit(c.series[index]);
   });
 }
@@ -445,7 +453,8 @@ HRESULT Series::get_MarkerStyle(std::int32_t* style) {
 }
 
 HRESULT Series::put_MarkerStyle(std::int32_t style) {
-  return change(part_, index_, [&](ChartSeries& s) { return from_constant(kMarkerStyles, style, "marker style", &s.marker); });
+  return change(part_, index_,
+                [&](ChartSeries& s) { return from_constant(kMarkerStyles, style, "marker style", &s.marker); });
 }
 
 HRESULT Series::get_MarkerSize(std::int32_t* size) {
@@ -539,7 +548,8 @@ HRESULT Border::get_Weight(std::int32_t* weight) {
 }
 
 HRESULT Border::put_Weight(std::int32_t weight) {
-  return Series::change(part_, series_, [&](ChartSeries& s) { return from_constant(kWeights, weight, "border weight", &s.line_weight); });
+  return Series::change(
+      part_, series_, [&](ChartSeries& s) { return from_constant(kWeights, weight, "border weight", &s.line_weight); });
 }
 
 HRESULT Border::get_LineStyle(std::int32_t* style) {
@@ -550,7 +560,8 @@ HRESULT Border::get_LineStyle(std::int32_t* style) {
 }
 
 HRESULT Border::put_LineStyle(std::int32_t style) {
-  return Series::change(part_, series_, [&](ChartSeries& s) { return from_constant(kLineStyles, style, "line style", &s.line); });
+  return Series::change(part_, series_,
+                        [&](ChartSeries& s) { return from_constant(kLineStyles, style, "line style", &s.line); });
 }
 
 }  // namespace office::spreadsheet

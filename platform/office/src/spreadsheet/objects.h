@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
-#include <string_view>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -204,9 +204,9 @@ class SheetObject : public com::DispatchObject<kWorksheetTable> {
 
 // Range("B3"), Range("B4:C100"), Range(cell, cell) and Cells(row, column) of a sheet.
 com::Result<DispatchPtr> sheet_range(const Ptr<WorkbookObject>& book, office::Worksheet& sheet, const Variant& cell1,
-                                const Variant& cell2);
+                                     const Variant& cell2);
 com::Result<DispatchPtr> sheet_cell(const Ptr<WorkbookObject>& book, office::Worksheet& sheet, const Variant& row,
-                               const Variant& column, CellAddress origin = {});
+                                    const Variant& column, CellAddress origin = {});
 
 class Range : public com::DispatchObject<kRangeTable> {
  public:
@@ -326,7 +326,8 @@ class ChartObj : public com::DispatchObject<kChartTable> {
 // change bookkeeping.
 class ChartPart {
  public:
-  ChartPart(Ptr<WorkbookObject> book, std::shared_ptr<Chart> chart) : book_(std::move(book)), chart_(std::move(chart)) {}
+  ChartPart(Ptr<WorkbookObject> book, std::shared_ptr<Chart> chart)
+      : book_(std::move(book)), chart_(std::move(chart)) {}
   [[nodiscard]] HRESULT read(const std::function<HRESULT(const Chart&)>& look) const;
   [[nodiscard]] HRESULT change(const std::function<HRESULT(Chart&)>& edit) const;
   const Ptr<WorkbookObject>& book() const { return book_; }

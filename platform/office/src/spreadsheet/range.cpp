@@ -76,8 +76,8 @@ struct ArrayValues {
       return R::fail(invalid("a range takes a one- or two-dimensional array"));
     }
     if ((values.rows != area.rows() && values.rows != 1) || (values.columns != area.columns() && values.columns != 1))
-      return R::fail(invalid(fmt::format("an array of {} by {} values does not fit a range of {} by {} cells", values.rows,
-                                         values.columns, area.rows(), area.columns())));
+      return R::fail(invalid(fmt::format("an array of {} by {} values does not fit a range of {} by {} cells",
+                                         values.rows, values.columns, area.rows(), area.columns())));
     return values;
   }
   com::Result<Variant> at(std::uint32_t row, std::uint32_t column) const {
@@ -123,8 +123,8 @@ HRESULT Range::get_Value(Variant* value) {
   std::vector<Variant> elements(static_cast<std::size_t>(area_.rows()) * area_.columns());
   for (std::uint32_t i = 0; i < area_.rows(); ++i)
     for (std::uint32_t j = 0; j < area_.columns(); ++j)  // the first index varies fastest
-      elements[i + static_cast<std::size_t>(j) * area_.rows()] =
-          value_at(CellAddress::from(area_.first.row() + i, area_.first.column() + j).value());
+      elements[i + static_cast<std::size_t>(j) * area_.rows()] = value_at(
+          CellAddress::from(area_.first.row() + i, area_.first.column() + j).value());
   auto array = com::SafeArray::variants({{1, area_.rows()}, {1, area_.columns()}}, std::move(elements));
   if (!array) return array.hr();
   *value = Variant(std::move(*array));
@@ -197,8 +197,8 @@ HRESULT Range::Select() {
   if (HRESULT hr = check_open(); com::failed(hr)) return hr;
   office::Workbook& book = book_->book();
   if (book.index_of(*sheet_) != book.active_index())
-    return fail(com::E_FAIL, fmt::format("cells of sheet \"{}\" are selected only while it is the active sheet",
-                                         sheet_->name()));
+    return fail(com::E_FAIL,
+                fmt::format("cells of sheet \"{}\" are selected only while it is the active sheet", sheet_->name()));
   sheet_->select(area_.first, area_.last);
   return com::S_OK;
 }
@@ -332,9 +332,8 @@ HRESULT Font::put_Bold(const Variant& bold) {
 }
 
 HRESULT Font::get_Underline(Variant* underline) {
-  *underline = range_->common([](const Cell* cell) {
-    return Variant(cell && cell->style.underline ? kUnderlineSingle : kUnderlineNone);
-  });
+  *underline = range_->common(
+      [](const Cell* cell) { return Variant(cell && cell->style.underline ? kUnderlineSingle : kUnderlineNone); });
   return com::S_OK;
 }
 

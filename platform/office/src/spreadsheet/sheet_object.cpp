@@ -33,7 +33,8 @@ com::Result<Area> area_of(const Variant& argument, const office::Worksheet& shee
   if (!range) return R::fail(invalid("a range is given by an address text (\"B3\", \"B4:C100\") or a range object"));
   auto* ours = static_cast<Range*>(range.get());
   if (&ours->sheet() != &sheet)
-    return R::fail(invalid(fmt::format("the range lies on sheet \"{}\", not on \"{}\"", ours->sheet().name(), sheet.name())));
+    return R::fail(
+        invalid(fmt::format("the range lies on sheet \"{}\", not on \"{}\"", ours->sheet().name(), sheet.name())));
   return ours->area();
 }
 
@@ -55,15 +56,15 @@ com::Result<std::int64_t> coordinate(const Variant& argument, bool column) {
   }
   auto number = v.to_i4();
   if (!number)
-    return com::Result<std::int64_t>::fail(invalid(fmt::format("Cells takes a row and a column number{}",
-                                                               column ? " or column letters" : "")));
+    return com::Result<std::int64_t>::fail(
+        invalid(fmt::format("Cells takes a row and a column number{}", column ? " or column letters" : "")));
   return static_cast<std::int64_t>(*number);
 }
 
 }  // namespace
 
 com::Result<DispatchPtr> sheet_range(const Ptr<WorkbookObject>& book, office::Worksheet& sheet, const Variant& cell1,
-                                const Variant& cell2) {
+                                     const Variant& cell2) {
   using R = com::Result<DispatchPtr>;
   if (HRESULT hr = book->check_open(); com::failed(hr)) return R::fail(hr);
   if (!given(cell1)) return R::fail(invalid("Range needs a cell address"));
@@ -79,7 +80,7 @@ com::Result<DispatchPtr> sheet_range(const Ptr<WorkbookObject>& book, office::Wo
 }
 
 com::Result<DispatchPtr> sheet_cell(const Ptr<WorkbookObject>& book, office::Worksheet& sheet, const Variant& row,
-                               const Variant& column, CellAddress origin) {
+                                    const Variant& column, CellAddress origin) {
   using R = com::Result<DispatchPtr>;
   if (HRESULT hr = book->check_open(); com::failed(hr)) return R::fail(hr);
   if (!given(row) || !given(column)) return R::fail(invalid("Cells takes a row and a column"));
@@ -155,7 +156,8 @@ HRESULT Shapes::AddPicture(const std::string& file, const Variant& link_to_file,
   auto link = flag(link_to_file, false);
   auto save = flag(save_with_document, true);
   if (!link || !save || *link || !*save)
-    return invalid("a picture is saved with the workbook and not linked to its file (LinkToFile 0, SaveWithDocument 1)");
+    return invalid(
+        "a picture is saved with the workbook and not linked to its file (LinkToFile 0, SaveWithDocument 1)");
   for (double v : {left, top})
     if (!std::isfinite(v) || v < 0) return invalid(fmt::format("{} points cannot place a picture", v));
   for (double v : {width, height})
@@ -164,8 +166,8 @@ HRESULT Shapes::AddPicture(const std::string& file, const Variant& link_to_file,
   if (!picture) return picture.hr();
   std::string name = sheet_->next_shape_name("Picture");
   Placement place{left, top, width, height};
-  if (HRESULT hr = sheet_->add_picture(
-          {name, std::string(picture->extension), std::string(picture->content_type), std::move(picture->bytes), place});
+  if (HRESULT hr = sheet_->add_picture({name, std::string(picture->extension), std::string(picture->content_type),
+                                        std::move(picture->bytes), place});
       com::failed(hr))
     return hr;
   *shape = as_object(com::make<Shape>(book_, *sheet_, std::move(name)));

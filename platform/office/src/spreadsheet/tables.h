@@ -23,9 +23,8 @@ inline constexpr auto kApplicationTable = com::dispatch_table<IApplication>(
     com::method<&IApplication::InchesToPoints>("InchesToPoints", 14),
     com::property<&IApplication::get_Visible, &IApplication::put_Visible>("Visible", 15),
     com::property<&IApplication::get_WindowState, &IApplication::put_WindowState>("WindowState", 16),
-    com::property<&IApplication::get_Application>("Application", 17),
-    com::method<&IApplication::Advise>("Advise", 18), com::method<&IApplication::Unadvise>("Unadvise", 19),
-    com::property<&IApplication::get_AddIns>("AddIns", 20),
+    com::property<&IApplication::get_Application>("Application", 17), com::method<&IApplication::Advise>("Advise", 18),
+    com::method<&IApplication::Unadvise>("Unadvise", 19), com::property<&IApplication::get_AddIns>("AddIns", 20),
     com::property<&IApplication::get_CommandBars>("CommandBars", 21));
 
 inline constexpr auto kWorkbooksTable = com::dispatch_table<IWorkbooks>(
@@ -49,9 +48,8 @@ inline constexpr auto kWorksheetTable = com::dispatch_table<IWorksheet>(
     com::property<&IWorksheet::get_Name, &IWorksheet::put_Name>("Name", 1),
     com::property<&IWorksheet::get_Index>("Index", 2), com::property<&IWorksheet::get_Cells>("Cells", 3),
     com::property<&IWorksheet::get_Range>("Range", 4), com::property<&IWorksheet::get_Shapes>("Shapes", 5),
-    com::property<&IWorksheet::get_ChartObjects>("ChartObjects", 6),
-    com::method<&IWorksheet::Activate>("Activate", 7), com::method<&IWorksheet::Activate>("Select", 8),
-    com::property<&IWorksheet::get_Parent>("Parent", 9));
+    com::property<&IWorksheet::get_ChartObjects>("ChartObjects", 6), com::method<&IWorksheet::Activate>("Activate", 7),
+    com::method<&IWorksheet::Activate>("Select", 8), com::property<&IWorksheet::get_Parent>("Parent", 9));
 
 inline constexpr auto kRangeTable = com::dispatch_table<IRange>(
     com::property<&IRange::get_Value, &IRange::put_Value>("Value", com::DISPID_VALUE),

@@ -159,8 +159,7 @@ HRESULT Worksheets::get_Item(const Variant& index, DispatchPtr* sheet) {
   office::Worksheet* found = nullptr;
   if (which->position > 0 && static_cast<std::size_t>(which->position) <= book.sheet_count())
     found = &book.sheet(static_cast<std::size_t>(which->position - 1));
-  else if (which->position == 0)
-    found = book.find_sheet(which->name);
+  else if (which->position == 0) found = book.find_sheet(which->name);
   if (!found)
     return fail(com::DISP_E_BADINDEX, which->position ? fmt::format("there is no worksheet {}", which->position)
                                                       : fmt::format("there is no worksheet \"{}\"", which->name));

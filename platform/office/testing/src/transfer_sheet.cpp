@@ -140,8 +140,10 @@ com::HRESULT write_transfer_sheet(com::IDispatch* application, const TransferShe
 
   if (spec.picture) {
     // 640 x 480 pixels of a 96-dpi screen.
-    DispatchPtr anchor = x.object(sheet, "Range", {cell(r + spec.picture_row, c + 4), cell(r + spec.picture_row + 1, c + 5)});
-    double width = x.number(app, "InchesToPoints", {640.0 / 96}), height = x.number(app, "InchesToPoints", {480.0 / 96});
+    DispatchPtr anchor = x.object(sheet, "Range",
+                                  {cell(r + spec.picture_row, c + 4), cell(r + spec.picture_row + 1, c + 5)});
+    double width = x.number(app, "InchesToPoints", {640.0 / 96}),
+           height = x.number(app, "InchesToPoints", {480.0 / 96});
     x.get(x.object(sheet, "Shapes"), "AddPicture",
           {spec.picture->string(), 0, 1, x.get(anchor, "Left"), x.get(anchor, "Top"), width, height});
   }

@@ -14,10 +14,10 @@
 namespace office::testing {
 
 struct TransferSheet {
-  std::string name;          // the new sheet's name
+  std::string name;  // the new sheet's name
   std::string start = "B3";  // the start cell
-  int points = 100;          // rows of the waveform block, below its headings
-  int items = 1;             // label/value pairs under the group heading "Amplitude"
+  int points = 100;  // rows of the waveform block, below its headings
+  int items = 1;  // label/value pairs under the group heading "Amplitude"
   bool chart = true;
   // A picture placed at the cell picture_row rows below the start and 4 columns right of it.
   std::optional<std::filesystem::path> picture;
