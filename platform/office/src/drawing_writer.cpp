@@ -111,7 +111,7 @@ void set_axis(lxw_chart_axis* axis, const ChartAxis& model) {
   chart_axis_set_label_position(axis, label_position(model.labels));
 }
 
-[[nodiscard]] com::HRESULT set_series(lxw_chart* chart, const ChartSeries& model) {
+[[nodiscard]] com::HRESULT set_series(lxw_chart* chart, const ChartSeries& model, bool data_labels) {
   std::string x = model.x ? fmt::format("={}", range_formula(*model.x)) : std::string();
   std::string y = fmt::format("={}", range_formula(model.y));
   lxw_chart_series* series = chart_add_series(chart, model.x ? x.c_str() : nullptr, y.c_str());
@@ -146,6 +146,7 @@ void set_axis(lxw_chart_axis* axis, const ChartAxis& model) {
     }
   }
   if (model.smooth) chart_series_set_smooth(series, *model.smooth ? LXW_TRUE : LXW_FALSE);
+  if (data_labels) chart_series_set_labels(series);
   return com::S_OK;
 }
 
@@ -179,7 +180,8 @@ com::Result<std::string> write_chart(const Chart& model) {
   std::unique_ptr<lxw_chart, ChartDeleter> chart(lxw_chart_new(chart_type(model.kind)));
   if (!chart) return com::Result<std::string>::fail(fail("cannot generate a chart: out of memory"));
   for (const ChartSeries& series : model.series)
-    if (com::HRESULT hr = set_series(chart.get(), series); com::failed(hr)) return com::Result<std::string>::fail(hr);
+    if (com::HRESULT hr = set_series(chart.get(), series, model.data_labels); com::failed(hr))
+      return com::Result<std::string>::fail(hr);
   if (model.has_title && !model.title.empty()) {
     // libxlsxwriter reads a name that starts with "=" as a formula: such a title keeps its
     // text behind a leading blank.

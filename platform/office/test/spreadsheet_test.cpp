@@ -147,6 +147,11 @@ TEST_F(spreadsheet_test, a_transfer_sheet_reads_back_in_openpyxl_with_its_chart_
   EXPECT_EQ(json.at("active"), "Sep 30, 2002 23h 5m 9s");
   expect_transfer(json.at("sheets")[0], "Sep 30, 2002 23h 5m 9s");
   EXPECT_EQ(json.at("sheets")[1].at("name"), "Sheet1");
+  // What openpyxl reads as None: no minor tick marks, no legend.
+  const std::string chart = testing::read_zip(file("run.xlsx")).at("xl/charts/chart1.xml");
+  EXPECT_NE(chart.find(R"(<c:minorTickMark val="none"/>)"), std::string::npos);
+  EXPECT_EQ(chart.find("<c:legend>"), std::string::npos);
+  EXPECT_EQ(chart.find("<c:dLbls>"), std::string::npos);
 }
 
 TEST_F(spreadsheet_test, cells_lie_where_a_new_sheet_puts_them_in_points) {
