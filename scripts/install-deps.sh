@@ -13,7 +13,7 @@ packages=(
   libzip-dev libpugixml-dev libxlsxwriter-dev python3-openpyxl python3-pil
   # independent readers of the documents the office host writes; LibreOffice loads
   # workbooks only with its spreadsheet module
-  python3-docx libreoffice-writer-nogui libreoffice-calc-nogui
+  python3-docx libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils
   clang libclang-rt-14-dev
   python3
 )
