@@ -16,6 +16,7 @@ targets=(ioutils_fieldlist_fuzz:platform/ioutils/fuzz/corpus gpib_connect_string
   gpibsim_config_fuzz:platform/gpibsim/fuzz/corpus gpibsim_scpi_fuzz:platform/gpibsim/instrument/fuzz/corpus
   com_registry_fuzz:platform/com/fuzz/corpus)
 targets+=(imaging_gif_fuzz:platform/imaging/fuzz/corpus)
+targets+=(office_addin_fuzz:platform/office/fuzz/corpus/addin office_picture_fuzz:platform/office/fuzz/corpus/picture)
 # Every scratch corpus goes at exit, also when a target fails half-way.
 scratch=()
 trap 'rm -rf "${scratch[@]}"' EXIT

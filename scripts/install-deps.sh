@@ -10,7 +10,10 @@ packages=(
   libgif-dev libtiff-dev libjpeg62-turbo-dev libpng-dev
   # independent readers of the image files the imaging layer writes
   imagemagick libmagickcore-6.q16-6-extra libreoffice-draw-nogui
-  libzip-dev libpugixml-dev python3-openpyxl
+  libzip-dev libpugixml-dev libxlsxwriter-dev python3-openpyxl python3-pil
+  # independent readers of the documents the office host writes; LibreOffice loads
+  # workbooks only with its spreadsheet module
+  python3-docx libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils
   clang libclang-rt-14-dev
   python3
 )

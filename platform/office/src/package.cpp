@@ -14,6 +14,10 @@
 
 #include "com/errorinfo.h"
 #include "com/regular_file.h"
+#include "files.h"
+#include "part_names.h"
+#include "relationships.h"
+#include "xml_part.h"
 
 namespace office {
 namespace {
@@ -30,21 +34,14 @@ std::string zip_error_text(int code) {
   return text;
 }
 
-// A name that would land outside a folder the package is unpacked into, or that no
-// producer writes: absolute, with a drive or backslash, empty segments, "." or "..".
-bool is_safe_part_name(std::string_view name) {
-  if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
-      (name.size() > 1 && name[1] == ':') || name.find('\0') != std::string_view::npos)
-    return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = std::min(name.find('/', start), name.size());
-    std::string_view segment = name.substr(start, end - start);
-    // A trailing "/" names a folder entry, which some producers write.
-    if (segment == "." || segment == ".." || (segment.empty() && end != name.size())) return false;
-    start = end + 1;
-  }
-  return true;
+constexpr const char* kPackageRelsPart = "_rels/.rels";
+constexpr const char* kContentTypesPart = "[Content_Types].xml";
+constexpr const char* kControlPropertiesType = "urn:qor:office:relationships:control-properties";
+constexpr const char* kControlPropertiesContentType = "application/vnd.qor.property-bag+json";
+constexpr const char* kControlPropertiesPart = "qor/control-properties.json";
+
+pugi::xml_node control_relationship(const pugi::xml_document& doc) {
+  return rels::find_by_type(doc.document_element(), kControlPropertiesType);
 }
 
 bool is_stored(zip_t* zip, const std::string& name) {
@@ -127,29 +124,105 @@ com::Result<std::string> Package::read(const std::string& name) const {
   return bytes;
 }
 
+com::Result<std::shared_ptr<pugi::xml_document>> Package::read_xml(const std::string& name) const {
+  auto bytes = read(name);
+  if (!bytes) return com::Result<std::shared_ptr<pugi::xml_document>>::fail(bytes.hr());
+  return xml::parse(*bytes, name);
+}
+
+com::Result<std::optional<com::PropertyBag>> Package::control_properties() const {
+  using R = com::Result<std::optional<com::PropertyBag>>;
+  if (control_text_) return std::optional(com::PropertyBag::parse(*control_text_).value());
+  if (!contains(kPackageRelsPart)) return std::optional<com::PropertyBag>();
+  auto rels = read_xml(kPackageRelsPart);
+  if (!rels) return R::fail(rels.hr());
+  pugi::xml_node r = control_relationship(**rels);
+  if (!r) return std::optional<com::PropertyBag>();
+  std::string part = package_target(r.attribute("Target").value());
+  if (part.empty())
+    return R::fail(fail(fmt::format("the control's properties are said to lie in \"{}\", outside the package",
+                                    r.attribute("Target").value())));
+  auto text = read(part);
+  if (!text) return R::fail(text.hr());
+  auto bag = com::PropertyBag::parse(*text);
+  if (!bag) {
+    auto why = com::take_error_info();
+    return R::fail(fail(fmt::format("part \"{}\" holds no property bag: {}", part, why ? why->description : "")));
+  }
+  return std::optional(std::move(*bag));
+}
+
+void Package::set_control_properties(const com::PropertyBag& bag) { control_text_ = bag.to_text(); }
+
+com::HRESULT Package::patch_for_control(std::map<std::string, std::string>& patched) const {
+  auto rels = contains(kPackageRelsPart)
+                  ? read_xml(kPackageRelsPart)
+                  : xml::parse(
+                        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                        "\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>",
+                        kPackageRelsPart);
+  if (!rels) return rels.hr();
+  auto types = read_xml(kContentTypesPart);
+  if (!types) return types.hr();
+  pugi::xml_node root = (*rels)->document_element();
+  std::string part;
+  if (pugi::xml_node r = control_relationship(**rels)) {
+    part = package_target(r.attribute("Target").value());
+    if (part.empty())
+      return fail(fmt::format("the control's properties are said to lie in \"{}\", outside the package",
+                              r.attribute("Target").value()));
+  } else {
+    part = kControlPropertiesPart;
+    for (int n = 2; contains(part); ++n) part = fmt::format("qor/control-properties{}.json", n);
+    rels::append(root, rels::unused_id(root), kControlPropertiesType, "/" + part);
+  }
+  pugi::xml_node overrides = (*types)->document_element();
+  pugi::xml_node entry;
+  for (pugi::xml_node o : overrides.children())
+    if (xml::local_name(o) == "Override" && ("/" + part) == o.attribute("PartName").value()) entry = o;
+  if (!entry) {
+    entry = xml::append(overrides, "Override");
+    entry.append_attribute("PartName") = ("/" + part).c_str();
+    entry.append_attribute("ContentType");
+  }
+  entry.attribute("ContentType").set_value(kControlPropertiesContentType);
+  patched[kPackageRelsPart] = xml::serialize(**rels);
+  patched[kContentTypesPart] = xml::serialize(**types);
+  patched[part] = *control_text_;
+  return com::S_OK;
+}
+
 void Package::write(const std::string& name, std::string bytes) {
   if (index_.insert(name).second) names_.push_back(name);
   written_[name] = std::move(bytes);
 }
 
 com::HRESULT Package::save(const std::filesystem::path& path) const {
-  std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-  std::string temp = (folder / fmt::format(".{}.XXXXXX", path.filename().string())).string();
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail(fmt::format("cannot create a temporary file in {}: {}", folder, std::strerror(errno)));
-  ::close(fd);
+  std::map<std::string, std::string> patched;  // parts this save writes besides written_
+  if (control_text_)
+    if (com::HRESULT hr = patch_for_control(patched); com::failed(hr)) return hr;
+  std::string temp = create_temporary_beside(path);
+  if (temp.empty()) return com::E_FAIL;
   auto give_up = [&](std::string description) {
     ::unlink(temp.c_str());
     return fail(fmt::format("cannot save {}: {}", path, description));
   };
 
+  std::vector<std::string> names = names_;
+  for (const auto& [name, bytes] : patched)
+    if (!contains(name)) names.push_back(name);
+  auto bytes_of = [&](const std::string& name) -> const std::string* {
+    if (auto it = patched.find(name); it != patched.end()) return &it->second;
+    if (auto it = written_.find(name); it != written_.end()) return &it->second;
+    return nullptr;
+  };
+
   int zip_err = 0;
   zip_t* out = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zip_err);
   if (!out) return give_up(zip_error_text(zip_err));
-  for (const std::string& name : names_) {
+  for (const std::string& name : names) {
     zip_source_t* data = nullptr;
-    if (auto it = written_.find(name); it != written_.end())
-      data = zip_source_buffer(out, it->second.data(), it->second.size(), 0);
+    if (const std::string* bytes = bytes_of(name)) data = zip_source_buffer(out, bytes->data(), bytes->size(), 0);
     else  // the whole entry, start 0 and length -1: its compressed bytes are copied as they are
       data = zip_source_zip(out, source_->zip, static_cast<zip_uint64_t>(zip_name_locate(source_->zip, name.c_str(), 0)),
                             0, 0, -1);
@@ -164,8 +237,7 @@ com::HRESULT Package::save(const std::filesystem::path& path) const {
     // so. Written parts are deflated at the fastest level: deflating is most of a save's work,
     // and level 1 costs generated sheets only a little size.
     auto index = static_cast<zip_uint64_t>(added);
-    if (written_.contains(name))
-      (void)zip_set_file_compression(out, index, ZIP_CM_DEFLATE, 1);
+    if (bytes_of(name)) (void)zip_set_file_compression(out, index, ZIP_CM_DEFLATE, 1);
     else if (is_stored(source_->zip, name))
       (void)zip_set_file_compression(out, index, ZIP_CM_STORE, 0);
   }
@@ -175,28 +247,7 @@ com::HRESULT Package::save(const std::filesystem::path& path) const {
     return give_up(error);
   }
 
-  // Keep the permissions of the file being replaced; a new file gets the usual ones.
-  struct stat old {};
-  mode_t mode = 0;
-  if (::stat(path.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-  bool flushed = fd >= 0 && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  int err = errno;
-  if (fd >= 0) ::close(fd);
-  if (!flushed) return give_up(std::strerror(err));
-  if (::rename(temp.c_str(), path.c_str()) != 0) return give_up(std::strerror(errno));
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    (void)::fsync(dir);  // makes the rename durable; the data is already on disk
-    ::close(dir);
-  }
-  return com::S_OK;
+  return commit_temporary(temp, path);
 }
 
 }  // namespace office

@@ -44,8 +44,14 @@ double file_column_width(double characters) {
   return std::trunc((characters * kDigitPixels + kPaddingPixels) / kDigitPixels * 256) / 256;
 }
 
+int column_pixels(double characters) {
+  if (characters <= 0) return 0;  // a hidden column
+  double stored = file_column_width(characters);
+  return static_cast<int>(std::trunc((256 * stored + std::trunc(128 / kDigitPixels)) / 256 * kDigitPixels));
+}
+
 std::string write_sheet(const Worksheet& sheet, const std::function<unsigned(const CellStyle&)>& style_index,
-                        bool selected) {
+                        bool selected, const std::string& drawing) {
   std::string out = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                     "\n"
                     R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
@@ -57,8 +63,16 @@ std::string write_sheet(const Worksheet& sheet, const std::function<unsigned(con
     fmt::format_to(std::back_inserter(out), R"(<dimension ref="A1:{}{}"/>)", column_name(last_column),
                    cells.rbegin()->first.row());
   }
-  fmt::format_to(std::back_inserter(out), R"(<sheetViews><sheetView {}workbookViewId="0"/></sheetViews>)",
+  fmt::format_to(std::back_inserter(out), R"(<sheetViews><sheetView {}workbookViewId="0")",
                  selected ? R"(tabSelected="1" )" : "");
+  auto [first, last] = sheet.selection();
+  if (sheet.active_cell() != CellAddress() || first != last) {
+    std::string range = first == last ? first.text() : fmt::format("{}:{}", first.text(), last.text());
+    fmt::format_to(std::back_inserter(out), R"(><selection activeCell="{}" sqref="{}"/></sheetView></sheetViews>)",
+                   sheet.active_cell().text(), range);
+  } else {
+    out += "/></sheetViews>";
+  }
   out += R"(<sheetFormatPr defaultRowHeight="15"/>)";
   if (!sheet.column_widths().empty()) {
     out += "<cols>";
@@ -78,7 +92,9 @@ std::string write_sheet(const Worksheet& sheet, const std::function<unsigned(con
     append_cell(out, at, cell, style_index(cell.style));
   }
   if (row != 0) out += "</row>";
-  out += "</sheetData></worksheet>";
+  out += "</sheetData>";
+  if (!drawing.empty()) fmt::format_to(std::back_inserter(out), R"(<drawing r:id="{}"/>)", drawing);
+  out += "</worksheet>";
   return out;
 }
 

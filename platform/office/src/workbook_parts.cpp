@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "com/ascii.h"
 #include "com/errorinfo.h"
+#include "part_names.h"
 #include "styles.h"
 #include "xml_part.h"
 
@@ -21,11 +23,6 @@ constexpr const char* kContentTypesPart = "[Content_Types].xml";
 constexpr const char* kPackageRelsPart = "_rels/.rels";
 
 com::HRESULT fail(std::string description) { return com::report_error(com::E_FAIL, std::move(description), "office"); }
-
-std::string folder_of(std::string_view part) {
-  std::size_t slash = part.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
-}
 
 // The part a relationship target names, relative to the folder of its source part; empty
 // when the target climbs out of the package.
@@ -208,12 +205,71 @@ std::string WorkbookParts::insert_sheet(std::size_t index, const std::string& na
 
   shift_local_names(index);
   sheets_.insert(sheets_.begin() + static_cast<std::ptrdiff_t>(index), {name, part});
+  activate(index);
+  return part;
+}
+
+void WorkbookParts::activate(std::size_t index) {
   active_ = index;
-  if (pugi::xml_node view = xml::child(xml::child(book, "bookViews"), "workbookView")) {
+  if (pugi::xml_node view = xml::child(xml::child(workbook_->document_element(), "bookViews"), "workbookView")) {
     pugi::xml_attribute tab = view.attribute("activeTab");
     (tab ? tab : view.append_attribute("activeTab")).set_value(static_cast<unsigned>(index));
   }
-  return part;
+}
+
+void WorkbookParts::rename_sheet(std::size_t index, const std::string& name) {
+  std::size_t position = 0;
+  for (pugi::xml_node s : xml::child(workbook_->document_element(), "sheets").children()) {
+    if (xml::local_name(s) != "sheet") continue;
+    if (position++ == index) s.attribute("name").set_value(name.c_str());
+  }
+  sheets_.at(index).name = name;
+}
+
+void WorkbookParts::add_override(const std::string& part, const char* content_type) {
+  append_override(content_types_->document_element(), part, content_type);
+}
+
+void WorkbookParts::add_default(const std::string& extension, const std::string& content_type) {
+  pugi::xml_node types = content_types_->document_element();
+  for (pugi::xml_node d : types.children())
+    if (xml::local_name(d) == "Default" && com::ascii::equals_nocase(d.attribute("Extension").value(), extension))
+      return;
+  // Defaults come before overrides, as producers write them.
+  pugi::xml_node first_override;
+  for (pugi::xml_node o : types.children())
+    if (xml::local_name(o) == "Override") {
+      first_override = o;
+      break;
+    }
+  pugi::xml_node d = xml::insert_before(types, "Default", first_override);
+  d.append_attribute("Extension") = extension.c_str();
+  d.append_attribute("ContentType") = content_type.c_str();
+}
+
+std::string relative_path(std::string_view from, std::string_view to) {
+  std::string_view folder = from.substr(0, folder_of(from).size());
+  std::size_t common = 0;  // the length of the folders both share, up to a slash
+  for (std::size_t i = 0; i < folder.size() && i < to.size() && folder[i] == to[i]; ++i)
+    if (folder[i] == '/') common = i + 1;
+  std::string path;
+  for (std::size_t i = common; i < folder.size(); ++i)
+    if (folder[i] == '/') path += "../";
+  return path + std::string(to.substr(common));
+}
+
+std::string write_relationships(const std::vector<Relationship>& relationships) {
+  std::string out = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                    "\n"
+                    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+  for (std::size_t i = 0; i < relationships.size(); ++i) {
+    fmt::format_to(std::back_inserter(out), R"(<Relationship Id="rId{}" Type="{}" Target=")", i + 1,
+                   relationships[i].type);
+    xml::append_escaped(out, relationships[i].target);
+    out += "\"/>";
+  }
+  out += "</Relationships>";
+  return out;
 }
 
 void WorkbookParts::write_to(Package& package) const {

@@ -6,12 +6,14 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <pugixml.hpp>
 
 #include "com/result.h"
 #include "office/package.h"
+#include "part_names.h"
 
 namespace office {
 
@@ -19,6 +21,15 @@ struct SheetEntry {
   std::string name;
   std::string part;  // package part name, "xl/worksheets/sheet1.xml"
 };
+
+// The target by which a relationship of the part from names the part to ("../charts/chart1.xml").
+std::string relative_path(std::string_view from, std::string_view to);
+// A relationships part listing targets as rId1, rId2 ... with their types.
+struct Relationship {
+  const char* type;
+  std::string target;
+};
+std::string write_relationships(const std::vector<Relationship>& relationships);
 
 class WorkbookParts {
  public:
@@ -36,6 +47,14 @@ class WorkbookParts {
   const std::string& styles_part() const { return styles_part_; }
   std::shared_ptr<pugi::xml_document> styles() const { return styles_; }
   bool styles_existed() const { return styles_existed_; }
+
+  // Makes the sheet at index the active one.
+  void activate(std::size_t index);
+  // Renames the sheet at index; the name must have been checked.
+  void rename_sheet(std::size_t index, const std::string& name);
+  // Content types of parts the model adds: one part, or every part with the extension.
+  void add_override(const std::string& part, const char* content_type);
+  void add_default(const std::string& extension, const std::string& content_type);
 
   // Writes the patched workbook, relationships and content types parts into the package.
   void write_to(Package& package) const;

@@ -1,10 +1,13 @@
 #include "office/worksheet.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
+#include "com/ascii.h"
 #include "com/errorinfo.h"
+#include "sheet_writer.h"
 
 namespace office {
 namespace {
@@ -68,6 +71,10 @@ com::HRESULT Worksheet::set_number(CellAddress at, double number) {
   return change_cell(at, [&](Cell& c) { c.value = number; });
 }
 
+com::HRESULT Worksheet::clear_value(CellAddress at) {
+  return change_cell(at, [&](Cell& c) { c.value = std::monostate{}; });
+}
+
 com::HRESULT Worksheet::set_number_format(CellAddress at, std::string format) {
   if (format.empty() || format.size() > 255 || utf16_length(format) == std::string_view::npos ||
       has_control_character(format))
@@ -100,6 +107,102 @@ com::HRESULT Worksheet::set_column_width(std::uint32_t column, double characters
 const Cell* Worksheet::cell(CellAddress at) const {
   auto it = cells_.find(at);
   return it == cells_.end() ? nullptr : &it->second;
+}
+
+double Worksheet::column_width(std::uint32_t column) const {
+  auto it = widths_.find(column);
+  return it == widths_.end() ? kDefaultColumnWidth : it->second;
+}
+
+double Worksheet::row_height(std::uint32_t) const { return kDefaultRowHeight; }
+
+double Worksheet::column_points(std::uint32_t column) const { return column_pixels(column_width(column)) * 0.75; }
+
+double Worksheet::left(std::uint32_t column) const {
+  double points = (column - 1) * column_pixels(kDefaultColumnWidth) * 0.75;
+  for (auto it = widths_.begin(); it != widths_.end() && it->first < column; ++it)
+    points += (column_pixels(it->second) - column_pixels(kDefaultColumnWidth)) * 0.75;
+  return points;
+}
+
+double Worksheet::top(std::uint32_t row) const { return (row - 1) * kDefaultRowHeight; }
+
+CellPoint Worksheet::locate(double x, double y) const {
+  CellPoint at;
+  x = std::max(x, 0.0);
+  y = std::max(y, 0.0);
+  double start = 0;
+  for (; at.column < kMaxColumns && start + column_points(at.column) <= x; ++at.column)
+    start += column_points(at.column);
+  at.column_offset = x - start;
+  at.row = static_cast<std::uint32_t>(std::min<double>(std::floor(y / kDefaultRowHeight), kMaxRows - 1)) + 1;
+  at.row_offset = y - top(at.row);
+  return at;
+}
+
+void Worksheet::select(CellAddress first, CellAddress last) {
+  active_cell_ = first;
+  selection_ = {first, last};
+  if (added_) changed_ = true;
+}
+
+std::string Worksheet::next_shape_name(std::string_view kind) { return fmt::format("{} {}", kind, ++shapes_named_); }
+
+com::HRESULT Worksheet::add_chart(std::shared_ptr<Chart> chart) {
+  if (com::HRESULT hr = check_added(); com::failed(hr)) return hr;
+  chart->changed = true;
+  charts_.push_back(std::move(chart));
+  changed_ = true;
+  return com::S_OK;
+}
+
+com::HRESULT Worksheet::add_picture(Picture picture) {
+  if (com::HRESULT hr = check_added(); com::failed(hr)) return hr;
+  pictures_.push_back(std::move(picture));
+  changed_ = true;
+  return com::S_OK;
+}
+
+std::shared_ptr<Chart> Worksheet::find_chart(std::string_view name) const {
+  for (const auto& chart : charts_)
+    if (com::ascii::equals_nocase(chart->name, name)) return chart;
+  return nullptr;
+}
+
+const Placement* Worksheet::shape_placement(std::string_view name) const {
+  if (auto chart = find_chart(name)) return &chart->place;
+  for (const Picture& picture : pictures_)
+    if (com::ascii::equals_nocase(picture.name, name)) return &picture.place;
+  return nullptr;
+}
+
+com::HRESULT Worksheet::move_shape(std::string_view name, Placement place) {
+  if (auto chart = find_chart(name)) {
+    chart->place = place;
+    chart->changed = true;
+    changed_ = true;
+    return com::S_OK;
+  }
+  for (Picture& picture : pictures_)
+    if (com::ascii::equals_nocase(picture.name, name)) {
+      picture.place = place;
+      changed_ = true;
+      return com::S_OK;
+    }
+  return invalid(fmt::format("sheet \"{}\" has no shape \"{}\"", name_, name));
+}
+
+void Worksheet::release_picture_bytes() {
+  for (Picture& picture : pictures_) std::string().swap(picture.bytes);
+}
+
+bool Worksheet::any_changed() const {
+  return changed_ || std::ranges::any_of(charts_, [](const auto& chart) { return chart->changed; });
+}
+
+void Worksheet::mark_written() {
+  changed_ = false;
+  for (auto& chart : charts_) chart->changed = false;
 }
 
 }  // namespace office

@@ -116,7 +116,19 @@ std::string last_error() {
 }
 
 std::pair<int, std::string> run_reader(const std::string& command, const std::filesystem::path& file) {
-  std::string line = std::string(ZDX_PYTHON) + " " + ZDX_OFFICE_READER + " " + command + " '" + file.string() + "' 2>&1";
+  return run_command(std::string(ZDX_PYTHON) + " " + ZDX_OFFICE_READER + " " + command + " '" + file.string() + "'");
+}
+
+int run_soffice(const std::string& format, const std::filesystem::path& file, const std::filesystem::path& folder) {
+  auto [status, output] = run_command("timeout 120 soffice -env:UserInstallation=file://" + (folder / ".profile").string() +
+                                      " --headless --convert-to " + format + " --outdir '" + folder.string() + "' '" +
+                                      file.string() + "'");
+  EXPECT_EQ(status, 0) << output;
+  return status;
+}
+
+std::pair<int, std::string> run_command(const std::string& command) {
+  std::string line = command + " 2>&1";
   FILE* pipe = ::popen(line.c_str(), "r");
   if (!pipe) return {-1, "cannot run " + line};
   std::string output;

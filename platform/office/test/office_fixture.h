@@ -43,7 +43,12 @@ std::vector<ZipEntry> minimal_workbook(const std::string& workbook_xml = {});
 // The description the last failure published on this thread, taken; "" when none.
 std::string last_error();
 
+// Runs a shell command line; returns its exit status and output (with standard error).
+std::pair<int, std::string> run_command(const std::string& line);
 // Runs the openpyxl reader with a command and a file; returns its exit status and output.
 std::pair<int, std::string> run_reader(const std::string& command, const std::filesystem::path& file);
+// Converts file with headless LibreOffice to the format ("pdf", "xlsx") into folder, with
+// a profile of its own there so that other LibreOffice runs do not interfere; its exit status.
+int run_soffice(const std::string& format, const std::filesystem::path& file, const std::filesystem::path& folder);
 
 }  // namespace office::testing

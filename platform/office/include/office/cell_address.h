@@ -16,6 +16,7 @@ inline constexpr std::uint32_t kMaxColumns = 16384;  // column XFD
 // from() or parse(), so a held address is always one a spreadsheet accepts.
 class CellAddress {
  public:
+  CellAddress() = default;  // A1
   static com::Result<CellAddress> from(std::int64_t row, std::int64_t column);
   // "B3", "$B$3", "b3"; anything else (a range, a name, a cell past XFD1048576) fails.
   static com::Result<CellAddress> parse(std::string_view text);
@@ -29,8 +30,8 @@ class CellAddress {
 
  private:
   CellAddress(std::uint32_t row, std::uint32_t column) : row_(row), column_(column) {}
-  std::uint32_t row_;  // first, so that addresses sort row by row as a sheet stores them
-  std::uint32_t column_;
+  std::uint32_t row_ = 1;  // first, so that addresses sort row by row as a sheet stores them
+  std::uint32_t column_ = 1;
 };
 
 // "A" for 1, "XFD" for 16384.

@@ -7,12 +7,18 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "com/hresult.h"
+#include "com/property_bag.h"
 #include "com/result.h"
+
+namespace pugi {
+class xml_document;
+}
 
 namespace office {
 
@@ -38,8 +44,19 @@ class Package {
   // The part's bytes: those written since opening, else the file's, refused when they
   // claim or turn out to be more than kMaxReadPartBytes.
   com::Result<std::string> read(const std::string& name) const;
+  // The part read and parsed as XML (a DOCTYPE is refused).
+  com::Result<std::shared_ptr<pugi::xml_document>> read_xml(const std::string& name) const;
   // Replaces a part or adds it at the end.
   void write(const std::string& name, std::string bytes);
+
+  // The property bag of the control the document holds: one part holding the bag's text,
+  // named by a relationship of the package, so that the control's state travels with the
+  // file. None when the package has no such relationship; refused when the part it names
+  // is missing, too large or holds no bag.
+  com::Result<std::optional<com::PropertyBag>> control_properties() const;
+  // Replaces the bag; the next save writes its part and names it in the package
+  // relationships and content types, changing nothing else of those parts.
+  void set_control_properties(const com::PropertyBag& bag);
 
   // Writes the package to path through a temporary file in the same folder, flushed and
   // then renamed over path: a failure or a kill at any point leaves the old file whole.
@@ -47,10 +64,15 @@ class Package {
 
  private:
   struct Archive;
+  // The parts a save must change to carry control_text_: its part, the package
+  // relationships and the content types.
+  [[nodiscard]] com::HRESULT patch_for_control(std::map<std::string, std::string>& patched) const;
+
   std::unique_ptr<Archive> source_;  // the opened file; none for a new package
   std::vector<std::string> names_;
   std::set<std::string, std::less<>> index_;  // names_, for lookups
   std::map<std::string, std::string> written_;
+  std::optional<std::string> control_text_;  // set_control_properties, until saved
 };
 
 }  // namespace office

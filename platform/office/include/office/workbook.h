@@ -39,6 +39,12 @@ class Workbook {
   // free "SheetN". A name must be 1 to 31 characters without []:*?/\, not start or end
   // with an apostrophe, and differ from every other sheet's.
   com::Result<Worksheet*> add_worksheet(std::optional<std::string> name = std::nullopt);
+  // Renames a sheet by the same rules; a sheet keeps its own name without complaint.
+  [[nodiscard]] com::HRESULT rename_sheet(Worksheet& sheet, const std::string& name);
+  // The position of a sheet in tab order; sheet_count() for one of another workbook.
+  std::size_t index_of(const Worksheet& sheet) const;
+  // Makes the sheet at index the one shown when the file is opened.
+  void activate(std::size_t index);
 
   // Saves to the workbook's file, or to path (which becomes the workbook's file), atomically.
   [[nodiscard]] com::HRESULT save();
