@@ -20,12 +20,12 @@
 #include "io/qorutilsobject.h"
 #include "gpib_session.h"
 #include "operations.h"
-#include "qor_ni488_dispatch.h"
+#include "ioutils/io_dispatch.h"
 #include "qor_ni488_init.h"
 
 namespace gpib {
 
-class QorNI488 final : public com::DispatchObject<kQorNI488Table, com::ISupportErrorInfo> {
+class QorNI488 final : public com::DispatchObject<ioutils::kIOComponentTable, com::ISupportErrorInfo> {
  public:
   QorNI488();
   ~QorNI488() override;
