@@ -9,16 +9,17 @@
 #include "identify_command.h"
 #include "items_command.h"
 #include "resources_command.h"
+#include "sim_command.h"
 #include "standard_streams.h"
 
 namespace {
 
 // The component libraries zdx registers for itself when the registry does not name them.
 std::vector<zdx::SiblingLibrary> components() {
-  return {{ZDX_GPIB_COMPONENT_FILE, gpib::kProgID}};
+  return {{ZDX_GPIB_COMPONENT_FILE, gpib::kProgID}, {ZDX_SOCKET_COMPONENT_FILE, io::kQorIOSocketProgID}};
 }
 
-std::vector<zdx::Command> commands() { return {zdx::identify_command(), zdx::resources_command(), zdx::items_command()}; }
+std::vector<zdx::Command> commands() { return {zdx::identify_command(), zdx::resources_command(), zdx::items_command(), zdx::sim_command()}; }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <fmt/ranges.h>
 
 #include "com/quoted_text.h"
+#include "sim_command.h"
 #include "usage_error.h"
 
 namespace zdx {
@@ -46,6 +47,11 @@ void set_sim_config(Settings& s, std::string_view v) {
 
 void set_json(Settings& s, std::string_view) { s.json = true; }
 
+void set_listen(Settings& s, std::string_view v) {
+  (void)listen_address(v);
+  s.listen = std::string(v);
+}
+
 struct ModeName {
   std::string_view name;
   server::InstrumentMode mode;
@@ -77,6 +83,8 @@ constexpr OptionSpec kOptions[] = {
     {"sim-config", 0, "FILE", "configuration of the simulated bus (default $QOR_GPIBSIM_CONFIG)", true,
      set_sim_config},
     {"mode", 0, "MODE", "instrument mode: osc, eye or tdr", false, set_mode},
+    {"listen", 0, "HOST:PORT", "where sim serve listens (default 127.0.0.1:5025; port 0: ports the system picks)", false,
+     set_listen},
     {"json", 0, "", "print one JSON object instead of text", true, set_json},
     {"help", 'h', "", "show help (of a command, after its name)", true, set_help},
     {"version", 0, "", "show the version", true, set_version},

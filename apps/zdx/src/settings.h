@@ -28,6 +28,7 @@ struct Settings {
   std::optional<std::string> sim_config;
   bool json = false;
   std::optional<std::string> mode;  // an instrument mode by name: osc, eye or tdr
+  std::optional<std::string> listen;  // sim serve: HOST:PORT
   bool help = false;
   bool version = false;
   // Long names of the options given, so that each command can refuse those not its own.
