@@ -12,6 +12,7 @@
 #include "error_report.h"
 #include "io/io_ids.h"
 #include "iosocket/qor_io_socket_ids.h"
+#include "ioutils/raw_bytes.h"
 #include "ioutils/read_object.h"
 #include "ioutils/utils_object.h"
 #include "ioutils/write_object.h"
@@ -231,19 +232,12 @@ com::HRESULT QorIOSocket::WriteBytes(std::int32_t count, const com::Variant& dat
   if (count == 0) return com::S_OK;
   if (count < 0) return report(Op::NegativeLength, com::IO_E_FAILED, kNegativeLength);
   if (com::HRESULT hr = require_session(Op::WriteBytes); com::failed(hr)) return hr;
-  const com::Variant& value = data.deref();
-  std::span<const std::uint8_t> bytes;
-  if (const com::SafeArray* array = value.array_if(); array && array->element_type() == com::VarType::UI1)
-    bytes = array->span<std::uint8_t>();
-  else if (const std::string* text = value.text_if())
-    bytes = {reinterpret_cast<const std::uint8_t*>(text->data()), text->size()};
-  else
-    return report(Op::WriteBytes, com::IO_E_FAILED, "Data must be an array of Bytes.");
-  std::vector<std::uint8_t> message(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), count));
+  auto message = ioutils::write_message(data, count, -1);
+  if (!message) return report(Op::WriteBytes, com::IO_E_FAILED, "Data must be an array of Bytes.");
   // A message that already ends with its terminator is not followed by an empty one.
-  if (write_terminator_ != -1 && (message.empty() || message.back() != write_terminator_))
-    message.push_back(static_cast<std::uint8_t>(write_terminator_));
-  return send(Op::WriteBytes, message);
+  if (write_terminator_ != -1 && (message->empty() || message->back() != write_terminator_))
+    message->push_back(static_cast<std::uint8_t>(write_terminator_));
+  return send(Op::WriteBytes, *message);
 }
 
 com::HRESULT QorIOSocket::ReadBytes(std::int32_t* count, com::Variant* data) {
@@ -251,24 +245,14 @@ com::HRESULT QorIOSocket::ReadBytes(std::int32_t* count, com::Variant* data) {
   if (*count == 0) return com::S_OK;
   if (*count < 0) return report(Op::NegativeLength, com::IO_E_FAILED, kNegativeLength);
   if (com::HRESULT hr = require_session(Op::ReadBytes); com::failed(hr)) return hr;
-  const auto wanted = static_cast<std::size_t>(*count);
-  com::Variant& target = data->deref();
-  com::SafeArray* array = target.array_if();
-  if (!array || array->element_type() != com::VarType::UI1) {
-    if (wanted > SocketSession::kMaxReplyBytes)
-      return report(Op::ReadBytes, com::IO_E_FAILED, "Count exceeds the longest read accepted (256 MiB).");
-    target = com::Variant(com::SafeArray::vector(com::VarType::UI1, static_cast<std::uint32_t>(wanted)));
-    array = target.array_if();
-  }
-  auto buffer = array->span<std::uint8_t>().first(std::min(wanted, array->size()));
+  auto buffer = ioutils::read_target(*data, static_cast<std::size_t>(*count), SocketSession::kMaxReplyBytes);
+  if (!buffer) return report(Op::ReadBytes, com::IO_E_FAILED, "Count exceeds the longest read accepted (256 MiB).");
   std::lock_guard guard(lock_);
   std::size_t got = 0;
-  com::HRESULT hr = session_.read(buffer, &got);
-  log(io::LogDirection::Read, buffer.first(got));
-  // A short read is closed with a zero byte, which callers count with the data, as on
-  // the GPIB component.
-  if (got < buffer.size()) buffer[got++] = 0;
-  *count = static_cast<std::int32_t>(got);
+  com::HRESULT hr = session_.read(*buffer, &got);
+  log(io::LogDirection::Read, buffer->first(got));
+  // A short read ends with a counted zero byte, as on the GPIB component.
+  *count = ioutils::close_short_read(*buffer, got);
   return report_inner(Op::ReadBytes, hr);
 }
 
