@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# run.sh [ROUNDS] — the LAN peer benchmark: the same job done by the system (the server's
+# core over the socket component, lan_job.cpp) and by PyVISA with its pure-Python backend
+# (pyvisa_job.py), against the same simulated instruments served over TCP by
+# "zdx sim serve": identification, ten channel measurements with result codes, a
+# 16384-point and a 1048576-point waveform read and scaled. The two run alternately, ROUNDS
+# times each (default 5); the medians of each step and of the whole process are printed
+# with the ratio PyVISA / zdx. Installs what it needs and builds build/bench (Release, as the other benchmarks).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+rounds=${1:-5}
+build=$top/build/bench
+python=/usr/bin/python3  # Debian's, with Debian's PyVISA (the PATH may hold another)
+
+bash "$top/scripts/install-deps.sh"
+peer=(python3-pyvisa python3-pyvisa-py python3-numpy)
+missing=()
+for p in "${peer[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+[ -f "$build/build.ninja" ] || cmake -S "$top" -B "$build" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
+  -DZDX_BUILD_TESTS=OFF -DZDX_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target zdx lan_job -j "$(nproc)" >/dev/null
+
+work=$(mktemp -d)
+server=""
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cat >"$work/bus.json" <<'JSON'
+{"boards": [{"board": 0, "pad": 0, "devices": [{"pad": 7, "points": 16384}, {"pad": 8, "points": 1048576}]}]}
+JSON
+"$build/bin/zdx" sim serve --listen 127.0.0.1:0 --sim-config "$work/bus.json" >"$work/served" 2>"$work/serve.err" &
+server=$!
+for _ in $(seq 100); do
+  [ "$(grep -c SOCKET "$work/served" || true)" -ge 2 ] && break
+  sleep 0.1
+done
+mapfile -t resources < <(grep -o 'TCPIP0::[^ ]*::SOCKET' "$work/served")
+if [ ${#resources[@]} -ne 2 ]; then
+  echo "zdx sim serve did not start:" >&2
+  cat "$work/serve.err" >&2
+  exit 1
+fi
+echo "instruments: ${resources[*]}"
+
+# One run: its step times as JSON, with the whole process's wall time added.
+timed() {
+  local name=$1
+  shift
+  local start end line
+  start=$(date +%s%N)
+  line=$("$@")
+  end=$(date +%s%N)
+  echo "{\"side\": \"$name\", \"process\": $(((end - start) / 1000)).0e-3, \"steps\": $line}" >>"$work/runs"
+}
+for round in $(seq "$rounds"); do
+  timed zdx "$build/bin/lan_job" "${resources[@]}"
+  timed pyvisa "$python" "$top/bench/lan/pyvisa_job.py" "${resources[@]}"
+  echo "round $round of $rounds done"
+done
+
+"$python" - "$work/runs" <<'PY'
+import json, statistics, sys
+runs = [json.loads(line) for line in open(sys.argv[1])]
+steps = ["identify", "measurements", "waveform_16k", "waveform_1m"]
+def median(side, key):
+    values = [r["process"] if key == "process" else r["steps"][key] for r in runs if r["side"] == side]
+    return statistics.median(values)
+print(f"\nmedians of {sum(r['side'] == 'zdx' for r in runs)} rounds, milliseconds")
+print(f"{'step':<22}{'zdx':>12}{'PyVISA':>12}{'PyVISA/zdx':>12}")
+labels = {"identify": "connect + identify", "measurements": "10 measurements", "waveform_16k": "16k waveform",
+          "waveform_1m": "1M waveform", "process": "whole process"}
+for key in steps + ["process"]:
+    ours, theirs = median("zdx", key), median("pyvisa", key)
+    print(f"{labels[key]:<22}{ours:>12.1f}{theirs:>12.1f}{theirs / ours:>12.2f}")
+PY
