@@ -193,11 +193,16 @@ struct NetworkFront::Impl {
         std::size_t start = 0;
         for (std::size_t end; (end = input.find('\n', start)) != std::string::npos; start = end + 1) {
           const std::string_view message(input.data() + start, end + 1 - start);
-          std::lock_guard guard(instrument.mutex);
-          // A device that does not listen never takes the message.
-          if (!instrument.device.accepts(message)) continue;
-          instrument.device.listen(message, false, Clock::now());
-          awaiting = true;
+          {
+            std::lock_guard guard(instrument.mutex);
+            // A device that does not listen never takes the message.
+            if (!instrument.device.accepts(message)) continue;
+            instrument.device.listen(message, false, Clock::now());
+            awaiting = true;
+          }
+          // Each reply goes out before the next message is taken, so that queries sent
+          // together are all answered, in order.
+          if (!answer(instrument, connection, awaiting)) return;
         }
         input.erase(0, start);
         if (input.size() > kMaxMessage) return;
