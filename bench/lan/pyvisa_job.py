@@ -4,6 +4,9 @@ result codes, two waveforms read and scaled), against an instrument served over 
 sim serve). Prints one JSON object of the wall time of each step in milliseconds.
 
     /usr/bin/python3 pyvisa_job.py TCPIP0::127.0.0.1::5025::SOCKET TCPIP0::127.0.0.1::5026::SOCKET
+
+With one resource it only connects and identifies, as "zdx -r RESOURCE identify" does, and
+prints the identity.
 """
 import json
 import sys
@@ -63,7 +66,18 @@ def waveform(scope):
     return len(times), volts
 
 
+def identify_only(resource):
+    scope = pyvisa.ResourceManager("@py").open_resource(resource, read_termination="\n", write_termination="\n",
+                                                        timeout=5000)
+    names = ("Manufacturer", "Model", "Serial number", "Firmware version")
+    for name, value in zip(names, scope.query("*IDN?").split(",")):
+        print(f"{name}: {value}")
+    print(f"Options: {scope.query('*OPT?')}")
+
+
 def main():
+    if len(sys.argv) == 2:
+        return identify_only(sys.argv[1])
     small_resource, large_resource = sys.argv[1:3]
     manager = pyvisa.ResourceManager("@py")
     start = time.perf_counter()

@@ -5,7 +5,8 @@
 # "zdx sim serve": identification, ten channel measurements with result codes, a
 # 16384-point and a 1048576-point waveform read and scaled. The two run alternately, ROUNDS
 # times each (default 5); the medians of each step and of the whole process are printed
-# with the ratio PyVISA / zdx. Installs what it needs and builds build/bench (Release, as the other benchmarks).
+# with the ratio PyVISA / zdx. Beside it, the whole command "zdx -r RESOURCE identify" and
+# the same identification by a PyVISA script, each as a process of its own. Installs what it needs and builds build/bench (Release, as the other benchmarks).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 rounds=${1:-5}
@@ -56,7 +57,8 @@ if [ ${#resources[@]} -ne 2 ]; then
 fi
 echo "instruments: ${resources[*]}"
 
-# One run: its step times as JSON, with the whole process's wall time added.
+# One run: its step times as JSON (its output, or {} when it prints no JSON), with the whole
+# process's wall time added.
 timed() {
   local name=$1
   shift
@@ -64,11 +66,15 @@ timed() {
   start=$(date +%s%N)
   line=$("$@")
   end=$(date +%s%N)
+  [[ $line == "{"* ]] || line="{}"
   echo "{\"side\": \"$name\", \"process\": $(((end - start) / 1000)).0e-3, \"steps\": $line}" >>"$work/runs"
 }
+registry=$work/registry  # zdx registers its components here, not in the user's registry
 for round in $(seq "$rounds"); do
   timed zdx "$build/bin/lan_job" "${resources[@]}"
   timed pyvisa "$python" "$top/bench/lan/pyvisa_job.py" "${resources[@]}"
+  timed zdx_identify env QOR_REGISTRY="$registry" "$build/bin/zdx" -r "${resources[0]}" identify
+  timed pyvisa_identify "$python" "$top/bench/lan/pyvisa_job.py" "${resources[0]}"
   echo "round $round of $rounds done"
 done
 
@@ -80,10 +86,14 @@ def median(side, key):
     values = [r["process"] if key == "process" else r["steps"][key] for r in runs if r["side"] == side]
     return statistics.median(values)
 print(f"\nmedians of {sum(r['side'] == 'zdx' for r in runs)} rounds, milliseconds")
-print(f"{'step':<22}{'zdx':>12}{'PyVISA':>12}{'PyVISA/zdx':>12}")
-labels = {"identify": "connect + identify", "measurements": "10 measurements", "waveform_16k": "16k waveform",
-          "waveform_1m": "1M waveform", "process": "whole process"}
-for key in steps + ["process"]:
-    ours, theirs = median("zdx", key), median("pyvisa", key)
-    print(f"{labels[key]:<22}{ours:>12.1f}{theirs:>12.1f}{theirs / ours:>12.2f}")
+print(f"{'':<34}{'zdx':>10}{'PyVISA':>10}{'PyVISA/zdx':>12}")
+rows = [("zdx", "pyvisa", "identify", "job: connect + identify"),
+        ("zdx", "pyvisa", "measurements", "job: 10 measurements"),
+        ("zdx", "pyvisa", "waveform_16k", "job: 16k waveform"),
+        ("zdx", "pyvisa", "waveform_1m", "job: connect + 1M waveform"),
+        ("zdx", "pyvisa", "process", "job: whole process"),
+        ("zdx_identify", "pyvisa_identify", "process", "identify command: whole process")]
+for ours_side, theirs_side, key, label in rows:
+    ours, theirs = median(ours_side, key), median(theirs_side, key)
+    print(f"{label:<34}{ours:>10.1f}{theirs:>10.1f}{theirs / ours:>12.2f}")
 PY

@@ -59,7 +59,7 @@ struct Lookup {
   Lookup(std::string h, std::uint16_t port) : host(std::move(h)), service(std::to_string(port)) {
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
+    hints.ai_flags = AI_NUMERICSERV;
     request.ar_name = host.c_str();
     request.ar_service = service.c_str();
     request.ar_request = &hints;

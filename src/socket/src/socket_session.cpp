@@ -42,7 +42,7 @@ void SocketSession::close() {
 
 void SocketSession::discard_input() {
   input_.clear();
-  input_start_ = 0;
+  input_start_ = input_end_ = 0;
   stream_.discard_arrived();
 }
 
@@ -58,27 +58,27 @@ com::HRESULT SocketSession::write(std::span<const std::uint8_t> bytes) {
 }
 
 std::span<const std::uint8_t> SocketSession::pending() const {
-  return std::span<const std::uint8_t>(input_).subspan(input_start_);
+  return std::span<const std::uint8_t>(input_).subspan(input_start_, input_end_ - input_start_);
 }
 
 void SocketSession::consume(std::size_t count) {
   input_start_ += count;
-  if (input_start_ == input_.size()) {
-    input_.clear();
-    input_start_ = 0;
-  }
+  if (input_start_ == input_end_) input_start_ = input_end_ = 0;
 }
 
 com::HRESULT SocketSession::fill(std::size_t room, const net::Deadline& deadline) {
   if (input_start_ > 0) {
-    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(input_start_));
+    std::copy(input_.begin() + static_cast<std::ptrdiff_t>(input_start_),
+              input_.begin() + static_cast<std::ptrdiff_t>(input_end_), input_.begin());
+    input_end_ -= input_start_;
     input_start_ = 0;
   }
-  const std::size_t before = input_.size();
-  input_.resize(before + room);
-  auto received = stream_.receive(std::span(input_).subspan(before), deadline);
-  input_.resize(before + (received ? *received : 0));
+  const std::size_t before = input_end_;
+  // The storage only grows: bytes past input_end_ are room, cleared once when made.
+  if (input_.size() < before + room) input_.resize(before + room);
+  auto received = stream_.receive(std::span(input_).subspan(before, room), deadline);
   if (!received) return received.hr();
+  input_end_ += *received;
   if (*received > 0) return com::S_OK;
   const std::string peer = stream_.peer();
   stream_.close();
@@ -94,10 +94,12 @@ void SocketSession::take_into(std::span<std::uint8_t> into, std::size_t length, 
 
 SocketSession::Reply SocketSession::take_reply(std::size_t length) {
   std::shared_ptr<Bytes> reply;
-  if (input_start_ == 0 && length == input_.size()) {
-    // The usual case: the input holds exactly the reply, which is handed out as it is.
+  if (input_start_ == 0 && length == input_end_) {
+    // The usual case: the input holds exactly the reply, whose storage is handed out.
+    input_.resize(length);
     reply = std::make_shared<Bytes>(std::move(input_));
     input_ = Bytes();
+    input_end_ = 0;
     return {com::S_OK, std::move(reply)};
   }
   auto from = input_.begin() + static_cast<std::ptrdiff_t>(input_start_);

@@ -77,9 +77,11 @@ class SocketSession {
   std::string connection_name_{kNotConnected};
   std::int32_t timeout_ms_ = kDefaultTimeoutMs;
   std::int16_t read_terminator_ = '\n';
-  // Bytes received and not yet handed out, from input_start_ on.
+  // Bytes received and not yet handed out: input_[input_start_, input_end_); the rest of
+  // the storage is room for the next receive.
   Bytes input_;
   std::size_t input_start_ = 0;
+  std::size_t input_end_ = 0;
   // A read failed half way: the rest of that reply may still come and is dropped before
   // the next message goes out.
   bool stale_input_ = false;
