@@ -74,7 +74,7 @@ com::HRESULT QorNI488::require_session(Op op) const {
 }
 
 void QorNI488::log(io::LogDirection direction, std::span<const std::uint8_t> bytes) {
-  if (log_handle_) (void)utils_->LogData(log_handle_, direction, com::Variant(com::SafeArray::bytes(bytes)));
+  log_.record(*utils_, direction, bytes);
 }
 
 com::HRESULT QorNI488::InterfaceSupportsErrorInfo(const com::Guid& iid) {
@@ -84,7 +84,7 @@ com::HRESULT QorNI488::InterfaceSupportsErrorInfo(const com::Guid& iid) {
 // --- session -------------------------------------------------------------------------
 
 void QorNI488::close_session() {
-  if (log_handle_) (void)utils_->LogClose(std::exchange(log_handle_, 0));
+  log_.close(*utils_);
   session_->close();
 }
 
@@ -100,7 +100,7 @@ com::HRESULT QorNI488::connect_to(const std::string& connect) {
   if (!is_valid_connect_string(connect)) return report(Op::Connect, com::IO_E_FAILED, kBadConnectString);
   if (session_->connected()) close_session();
   if (Outcome opened = session_->open(connect); !opened.ok()) return report(Op::Connect, std::move(opened));
-  if (com::is_true(log_interface_) && !log_handle_) (void)utils_->LogOpen(this, instance_name_, &log_handle_);
+  log_.open_if_wanted(*utils_, this, instance_name_);
   session_->start(connect);
   return com::S_OK;
 }
@@ -140,7 +140,7 @@ com::HRESULT QorNI488::get_Version(std::string* v) {
 com::HRESULT QorNI488::get_ProgID(std::string* v) { return answer(v, std::string(gpib::kProgIDVersioned)); }
 com::HRESULT QorNI488::get_InterfaceType(std::string* v) { return answer(v, std::string("GPIB")); }
 com::HRESULT QorNI488::get_ConnectionName(std::string* v) { return answer(v, session_->connection_name()); }
-com::HRESULT QorNI488::get_LogInterface(com::VariantBool* v) { return answer(v, log_interface_); }
+com::HRESULT QorNI488::get_LogInterface(com::VariantBool* v) { return answer(v, log_.flag()); }
 com::HRESULT QorNI488::get_InstanceName(std::string* v) { return answer(v, instance_name_); }
 com::HRESULT QorNI488::get_BufferSize(std::int32_t* v) { return answer(v, buffer_size_); }
 com::HRESULT QorNI488::get_ReadTerminator(std::int16_t* v) { return answer(v, session_->read_terminator()); }
@@ -161,12 +161,7 @@ com::HRESULT QorNI488::put_InstanceName(const std::string& name) {
   return com::S_OK;
 }
 
-com::HRESULT QorNI488::put_LogInterface(com::VariantBool on) {
-  log_interface_ = on;
-  if (com::is_true(on) && !log_handle_) return utils_->LogOpen(this, instance_name_, &log_handle_);
-  if (!com::is_true(on) && log_handle_) return utils_->LogClose(std::exchange(log_handle_, 0));
-  return com::S_OK;
-}
+com::HRESULT QorNI488::put_LogInterface(com::VariantBool on) { return log_.set(on, *utils_, this, instance_name_); }
 
 com::HRESULT QorNI488::put_BufferSize(std::int32_t bytes) {
   // A buffer of one byte would leave no room to read into: a reply would never end.

@@ -73,7 +73,7 @@ com::HRESULT QorIOSocket::require_session(Op op) const {
 }
 
 void QorIOSocket::log(io::LogDirection direction, std::span<const std::uint8_t> bytes) {
-  if (log_handle_) (void)utils_->LogData(log_handle_, direction, com::Variant(com::SafeArray::bytes(bytes)));
+  log_.record(*utils_, direction, bytes);
 }
 
 com::HRESULT QorIOSocket::InterfaceSupportsErrorInfo(const com::Guid& iid) {
@@ -83,7 +83,7 @@ com::HRESULT QorIOSocket::InterfaceSupportsErrorInfo(const com::Guid& iid) {
 // --- session -------------------------------------------------------------------------
 
 void QorIOSocket::close_session() {
-  if (log_handle_) (void)utils_->LogClose(std::exchange(log_handle_, 0));
+  log_.close(*utils_);
   session_.close();
 }
 
@@ -95,7 +95,7 @@ com::HRESULT QorIOSocket::connect_to(const std::string& connect) {
   close_session();
   if (com::HRESULT hr = session_.open(*address, connect); com::failed(hr)) return report_inner(Op::Connect, hr);
   board_ = static_cast<std::int16_t>(address->board);
-  if (com::is_true(log_interface_) && !log_handle_) (void)utils_->LogOpen(this, instance_name_, &log_handle_);
+  log_.open_if_wanted(*utils_, this, instance_name_);
   return com::S_OK;
 }
 
@@ -144,7 +144,7 @@ com::HRESULT QorIOSocket::get_Version(std::string* v) { return answer(v, std::st
 com::HRESULT QorIOSocket::get_ProgID(std::string* v) { return answer(v, std::string(kProgIDVersioned)); }
 com::HRESULT QorIOSocket::get_InterfaceType(std::string* v) { return answer(v, std::string("TCPIP")); }
 com::HRESULT QorIOSocket::get_ConnectionName(std::string* v) { return answer(v, session_.connection_name()); }
-com::HRESULT QorIOSocket::get_LogInterface(com::VariantBool* v) { return answer(v, log_interface_); }
+com::HRESULT QorIOSocket::get_LogInterface(com::VariantBool* v) { return answer(v, log_.flag()); }
 com::HRESULT QorIOSocket::get_InstanceName(std::string* v) { return answer(v, instance_name_); }
 com::HRESULT QorIOSocket::get_BufferSize(std::int32_t* v) { return answer(v, buffer_size_); }
 com::HRESULT QorIOSocket::get_ReadTerminator(std::int16_t* v) { return answer(v, session_.read_terminator()); }
@@ -161,12 +161,7 @@ com::HRESULT QorIOSocket::put_InstanceName(const std::string& name) {
   return com::S_OK;
 }
 
-com::HRESULT QorIOSocket::put_LogInterface(com::VariantBool on) {
-  log_interface_ = on;
-  if (com::is_true(on) && !log_handle_) return utils_->LogOpen(this, instance_name_, &log_handle_);
-  if (!com::is_true(on) && log_handle_) return utils_->LogClose(std::exchange(log_handle_, 0));
-  return com::S_OK;
-}
+com::HRESULT QorIOSocket::put_LogInterface(com::VariantBool on) { return log_.set(on, *utils_, this, instance_name_); }
 
 com::HRESULT QorIOSocket::put_BufferSize(std::int32_t bytes) {
   if (bytes < 2) return report(Op::Property, com::IO_E_FAILED, "BufferSize must be at least 2.");

@@ -17,6 +17,7 @@
 #include "com/variant.h"
 #include "io/iio.h"
 #include "io/qorutilsobject.h"
+#include "ioutils/component_log.h"
 #include "ioutils/io_dispatch.h"
 #include "operations.h"
 #include "socket_session.h"
@@ -127,8 +128,7 @@ class QorIOSocket final : public com::DispatchObject<ioutils::kIOComponentTable,
   std::int32_t buffer_size_ = 1024;
   std::int16_t write_terminator_ = '\n';
   std::int16_t board_ = -1;
-  com::VariantBool log_interface_ = com::VARIANT_FALSE;
-  std::int32_t log_handle_ = 0;
+  ioutils::ComponentLog log_;
   std::string instance_name_;
 };
 
