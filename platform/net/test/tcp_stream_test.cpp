@@ -82,9 +82,10 @@ TEST(tcp_stream_test, connect_failures_name_the_host_and_the_reason) {
   EXPECT_EQ(com::take_error_info()->description,
             "Cannot connect to \"127.0.0.1\" port " + std::to_string(closed_port) + ": Connection refused");
 
+  // Refused by the resolver, or, where no name server answers, given up at the deadline.
   auto unknown = net::TcpStream::connect("no-such-host.invalid", 5025, net::Deadline::after_ms(5000));
-  EXPECT_EQ(unknown.hr(), com::IO_E_FAILED);
-  EXPECT_NE(com::take_error_info()->description.find("Cannot look up the host \"no-such-host.invalid\""), std::string::npos);
+  EXPECT_TRUE(unknown.hr() == com::IO_E_FAILED || unknown.hr() == com::IO_E_TIMEOUT);
+  EXPECT_NE(com::take_error_info()->description.find("the host \"no-such-host.invalid\""), std::string::npos);
 
   net::TcpStream closed;
   EXPECT_EQ(closed.send_all(bytes_of("x"), net::Deadline::after_ms(10)), com::IO_E_FAILED);
