@@ -5,8 +5,10 @@
 # "zdx sim serve": identification, ten channel measurements with result codes, a
 # 16384-point and a 1048576-point waveform read and scaled. The two run alternately, ROUNDS
 # times each (default 5); the medians of each step and of the whole process are printed
-# with the ratio PyVISA / zdx. Beside it, the whole command "zdx -r RESOURCE identify" and
-# the same identification by a PyVISA script, each as a process of its own. Installs what it needs and builds build/bench (Release, as the other benchmarks).
+# with the ratio PyVISA / zdx. Beside it, the same job by zdx commands, each a process of
+# its own that connects anew (identify, ten "call Measure.Amplitude.VPP 1", two
+# "waveform --channel 1 -o FILE", which also writes the CSV), and the whole command
+# "zdx -r RESOURCE identify" against the same identification by a PyVISA script. Installs what it needs and builds build/bench (Release, as the other benchmarks).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 rounds=${1:-5}
@@ -32,6 +34,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 [ -f "$build/build.ninja" ] || cmake -S "$top" -B "$build" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DZDX_BUILD_TESTS=OFF -DZDX_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target zdx lan_job -j "$(nproc)" >/dev/null
+zdx=$build/bin/zdx
 
 work=$(mktemp -d)
 server=""
@@ -69,11 +72,19 @@ timed() {
   [[ $line == "{"* ]] || line="{}"
   echo "{\"side\": \"$name\", \"process\": $(((end - start) / 1000)).0e-3, \"steps\": $line}" >>"$work/runs"
 }
-registry=$work/registry  # zdx registers its components here, not in the user's registry
+export QOR_REGISTRY=$work/registry  # zdx registers its components here, not in the user's registry
+# The job as zdx commands, one process each; prints nothing.
+zdx_commands() {
+  "$zdx" -r "${resources[0]}" identify >/dev/null
+  for _ in $(seq 10); do "$zdx" -r "${resources[0]}" call Measure.Amplitude.VPP 1 >/dev/null; done
+  "$zdx" -r "${resources[0]}" waveform --channel 1 -o "$work/16k.csv" >/dev/null
+  "$zdx" -r "${resources[1]}" --timeout 60000 waveform --channel 1 -o "$work/1m.csv" >/dev/null
+}
 for round in $(seq "$rounds"); do
   timed zdx "$build/bin/lan_job" "${resources[@]}"
   timed pyvisa "$python" "$top/bench/lan/pyvisa_job.py" "${resources[@]}"
-  timed zdx_identify env QOR_REGISTRY="$registry" "$build/bin/zdx" -r "${resources[0]}" identify
+  timed zdx_commands zdx_commands
+  timed zdx_identify "$zdx" -r "${resources[0]}" identify
   timed pyvisa_identify "$python" "$top/bench/lan/pyvisa_job.py" "${resources[0]}"
   echo "round $round of $rounds done"
 done
@@ -92,6 +103,7 @@ rows = [("zdx", "pyvisa", "identify", "job: connect + identify"),
         ("zdx", "pyvisa", "waveform_16k", "job: 16k waveform"),
         ("zdx", "pyvisa", "waveform_1m", "job: connect + 1M waveform"),
         ("zdx", "pyvisa", "process", "job: whole process"),
+        ("zdx_commands", "pyvisa", "process", "job as 13 zdx commands: all"),
         ("zdx_identify", "pyvisa_identify", "process", "identify command: whole process")]
 for ours_side, theirs_side, key, label in rows:
     ours, theirs = median(ours_side, key), median(theirs_side, key)

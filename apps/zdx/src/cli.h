@@ -11,17 +11,14 @@
 
 #include "command_table.h"
 #include "output.h"
-#include "registration_bootstrap.h"
 #include "settings.h"
 
 namespace zdx {
 
 enum ExitStatus : int { kSuccess = 0, kFailure = 1, kUsage = 2 };
 
-// What the build put beside zdx, by file name inside the lib folder.
+// What the build tells zdx about itself; the libraries beside it are zdx::launch's.
 struct Installation {
-  std::span<const SiblingLibrary> components;
-  std::string_view simulated_bus;  // the simulated NI-488.2 library
   std::string_view version;
 };
 
@@ -37,7 +34,6 @@ class Cli {
   Settings parse(std::span<const std::string> words) const;
   int dispatch(std::span<const std::string> words, Output& output);
   int answer(const Settings& settings, Output& output);
-  void prepare(const Settings& settings) const;
   std::string usage_for(const std::string& command) const;
 
   CommandTable commands_;

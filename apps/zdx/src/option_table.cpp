@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "com/ascii.h"
 #include "com/quoted_text.h"
 #include "sim_command.h"
 #include "usage_error.h"
@@ -28,13 +29,32 @@ void set_io_prog_id(Settings& s, std::string_view v) {
 }
 
 // The whole text must be the number: "50ms" or "1e3" are more likely mistakes than intent.
+std::int32_t whole_number(std::string_view v, std::int32_t min, std::int32_t max, std::string_view what) {
+  std::int32_t n = 0;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || n < min || n > max)
+    throw UsageError(fmt::format("{} from {} to {}, not {}", what, min, max, com::QuotedText(v)));
+  return n;
+}
+
 void set_timeout(Settings& s, std::string_view v) {
-  std::int32_t ms = 0;
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), ms);
-  if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || ms < 0)
-    throw UsageError(fmt::format("--timeout needs a whole number of milliseconds from 0 to {}, not {}", INT32_MAX,
-                                 com::QuotedText(v)));
-  s.timeout_ms = ms;
+  s.timeout_ms = whole_number(v, 0, INT32_MAX, "--timeout needs a whole number of milliseconds");
+}
+
+void set_channel(Settings& s, std::string_view v) { s.channel = whole_number(v, 1, 4, "--channel needs a channel"); }
+void set_response(Settings& s, std::string_view v) {
+  s.response = whole_number(v, 1, 4, "--response needs a response");
+}
+void set_all(Settings& s, std::string_view) { s.all = true; }
+
+void set_output(Settings& s, std::string_view v) {
+  if (v.empty()) throw UsageError("--output needs a file name");
+  s.output_file = std::string(v);
+}
+
+void set_format(Settings& s, std::string_view v) {
+  image_format(v);
+  s.format = std::string(v);
 }
 
 void set_detect_device_errors(Settings& s, std::string_view) { s.detect_device_errors = true; }
@@ -72,17 +92,23 @@ void set_version(Settings& s, std::string_view) { s.version = true; }
 constexpr OptionSpec kOptions[] = {
     {"resource", 'r', "NAME", "instrument to connect to (default $QOR_RESOURCE, else GPIB0::7::INSTR)", false,
      set_resource},
-    {"io-progid", 0, "PROGID", "I/O component class (default: chosen by the resource name; QorIONI488.GPIB to search)", false, set_io_prog_id},
+    {"io-progid", 0, "PROGID", "I/O component class (default: chosen by the resource name; QorIONI488.GPIB to search)",
+     false, set_io_prog_id},
     {"timeout", 0, "MS",
-     "I/O timeout in milliseconds; 0 waits for ever, other values are rounded up to the next step of the bus "
+     "I/O timeout in milliseconds once connected; 0 waits for ever, other values are rounded up to the next step of the bus "
      "timeout table (1, 3, 10, 30, 100, 300, 1000, 3000, 10000, 30000, 100000), which a timeout names",
      false, set_timeout},
     {"detect-device-errors", 0, "", "check the instrument's event status after each operation", false,
      set_detect_device_errors},
     {"sim", 0, "", "use the simulated GPIB bus built with zdx", true, set_sim},
-    {"sim-config", 0, "FILE", "configuration of the simulated bus (default $QOR_GPIBSIM_CONFIG)", true,
-     set_sim_config},
+    {"sim-config", 0, "FILE", "configuration of the simulated bus (default $QOR_GPIBSIM_CONFIG)", true, set_sim_config},
     {"mode", 0, "MODE", "instrument mode: osc, eye or tdr", false, set_mode},
+    {"channel", 0, "N", "the trace of channel N (1 to 4)", false, set_channel},
+    {"response", 0, "N", "the trace of TDR response N (1 to 4)", false, set_response},
+    {"all", 0, "", "every switched-on channel in one table, with a shared time column (the default)", false, set_all},
+    {"output", 'o', "FILE", "write to FILE instead of standard output", false, set_output},
+    {"format", 0, "NAME", "image format: bmp, gif, wmf, emf, tif, jpg or png (default: by the file's extension)", false,
+     set_format},
     {"listen", 0, "HOST:PORT", "where sim serve listens (default 127.0.0.1:5025; port 0: ports the system picks)", false,
      set_listen},
     {"json", 0, "", "print one JSON object instead of text", true, set_json},
@@ -106,6 +132,27 @@ server::InstrumentMode instrument_mode(std::string_view name) {
   for (const auto& m : kModes) names.push_back(m.name);
   throw UsageError(fmt::format("--mode needs an instrument mode: {} or {}, not {}",
                                fmt::join(names.begin(), names.end() - 1, ", "), names.back(), com::QuotedText(name)));
+}
+
+struct FormatName {
+  std::string_view name;
+  std::int32_t format;
+};
+// The server's image formats; the numbers are those its SaveScreenImage takes.
+constexpr FormatName kFormats[] = {{"bmp", 0},  {"gif", 3}, {"wmf", 4},  {"emf", 5}, {"tif", 6},
+                                   {"tiff", 6}, {"jpg", 7}, {"jpeg", 7}, {"png", 8}};
+
+std::int32_t image_format(std::string_view name) {
+  for (const auto& f : kFormats)
+    if (com::ascii::equals_nocase(f.name, name)) return f.format;
+  throw UsageError(fmt::format("--format needs an image format: bmp, gif, wmf, emf, tif, jpg or png, not {}",
+                               com::QuotedText(name)));
+}
+
+std::string instrument_mode_name(std::int32_t mode) {
+  for (const auto& m : kModes)
+    if (static_cast<std::int32_t>(m.mode) == mode) return std::string(m.name);
+  return std::to_string(mode);
 }
 
 std::span<const OptionSpec> option_table() { return kOptions; }

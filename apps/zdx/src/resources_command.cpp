@@ -6,8 +6,8 @@
 
 #include "com/module.h"
 #include "com/variant.h"
-#include "failure.h"
-#include "io/iio.h"
+#include "late_call.h"
+#include "launch/failure.h"
 
 namespace zdx {
 
@@ -16,28 +16,28 @@ namespace {
 constexpr std::string_view kDefaultExpression = "GPIB*";
 
 // The component answers a one-dimensional array of texts, or nothing when it found nothing.
-std::vector<std::string> names_in(const com::Variant& names, std::int32_t count) {
+std::vector<std::string> names_in(const com::Variant* names, const com::Variant* count) {
   std::vector<std::string> found;
-  const auto* array = names.deref().array_if();
-  if (!array || count <= 0) return found;
-  for (std::int32_t i = array->lower(0); i <= array->upper(0) && std::ssize(found) < count; ++i) {
+  auto n = count ? count->to_i4() : com::Result<std::int32_t>(0);
+  const auto* array = names ? names->deref().array_if() : nullptr;
+  if (!array || !n || *n <= 0) return found;
+  for (std::int32_t i = array->lower(0); i <= array->upper(0) && std::ssize(found) < *n; ++i) {
     auto element = array->get({i});
     auto text = element ? element->to_text() : com::Result<std::string>::fail(element.hr());
-    if (!text) throw Failure(text.hr(), {"The I/O component returned a resource list that is not text."});
+    if (!text) throw launch::Failure(text.hr(), {"The I/O component returned a resource list that is not text."});
     found.push_back(std::move(*text));
   }
   return found;
 }
 
+// The I/O component, like the server, is reached by ProgID and member name.
 void run(const Settings& settings, Output& output) {
   std::string expression = settings.arguments.empty() ? std::string(kDefaultExpression) : settings.arguments[0];
-  auto component = com::create<io::IIO>(settings.io_prog_id.value_or(std::string(kDefaultIOProgID)));
-  if (!component) throw Failure::from_error_info(component.hr());
-  std::int32_t count = 0;
-  com::Variant names;
-  check((*component)->FindResources(expression, &count, &names));
+  auto component = com::create<com::IDispatch>(settings.io_prog_id.value_or(std::string(kDefaultIOProgID)));
+  if (!component) throw launch::Failure::from_error_info(component.hr());
+  auto found = call_member(component->get(), "FindResources", {com::Variant(expression)});
   output.detail("expression", expression);
-  output.items("resources", names_in(names, count));
+  output.items("resources", names_in(found.result ? &found.result->value : nullptr, found.out("Count")));
 }
 
 constexpr std::string_view kOptions[] = {"io-progid"};

@@ -28,6 +28,13 @@ struct Settings {
   std::optional<std::string> sim_config;
   bool json = false;
   std::optional<std::string> mode;  // an instrument mode by name: osc, eye or tdr
+  // waveform: which trace (none: every switched-on channel) and where the table goes.
+  std::optional<std::int32_t> channel;
+  std::optional<std::int32_t> response;
+  bool all = false;
+  std::optional<std::string> output_file;
+  // screen: the image format by name (none: by the file's extension).
+  std::optional<std::string> format;
   std::optional<std::string> listen;  // sim serve: HOST:PORT
   bool help = false;
   bool version = false;

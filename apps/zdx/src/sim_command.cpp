@@ -8,17 +8,19 @@
 
 #include <fmt/format.h>
 
-#include "com/process.h"
 #include "com/quoted_text.h"
 #include "com/shared_library.h"
-#include "failure.h"
-#include "registration_bootstrap.h"
-#include "simulated_bus.h"
+#include "launch/failure.h"
+#include "launch/launch.h"
+#include "launch/registration_bootstrap.h"
+#include "launch/simulated_bus.h"
 #include "usage_error.h"
 
 namespace zdx {
 
 namespace {
+
+using launch::Failure;
 
 // The simulator's network front (C linkage), bound by name as the GPIB component binds the
 // bus: a zdx for real hardware never needs the simulator.
@@ -55,11 +57,10 @@ std::string served_lines(const std::string& listing, const std::string& host) {
 
 void serve(const Settings& settings, Output& output) {
   const ListenAddress address = listen_address(settings.listen.value_or(std::string(kDefaultListen)));
-  auto folder = com::executable_folder();
-  if (!folder) throw Failure::from_error_info(folder.hr());
-  const auto path = RegistrationBootstrap(*folder).library_folder() / ZDX_GPIBSIM_FILE;
+  const auto path = launch::RegistrationBootstrap(launch::program_installation()).library_folder() /
+                    launch::simulated_bus_library();
   // The same checks as --sim: a configuration that cannot be used is told before a port opens.
-  SimulatedBus(path).install(settings.sim_config);
+  launch::SimulatedBus(path).install(settings.sim_config);
   std::string reason;
   auto library = com::SharedLibrary::open(path.string(), &reason);
   if (!library) throw Failure(library.hr(), {fmt::format("The simulated GPIB bus library {} cannot be loaded.", path.string()), reason});

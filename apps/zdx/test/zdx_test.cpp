@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "com/registration.h"
 #include "com/registry.h"
@@ -30,8 +33,8 @@ const fs::path kComponent = fs::weakly_canonical(kProgram.parent_path() / "../li
 constexpr std::string_view kTwoInstruments = R"({"boards": [{"board": 0, "pad": 0, "devices": [
   {"pad": 7},
   {"pad": 9, "model": "47310A", "serial": "US40020202", "firmware": "A.03.10"}]}]})";
-constexpr std::string_view kTimeoutOnIdentify = R"({"boards": [{"board": 0, "pad": 0, "devices": [
-  {"pad": 7, "faults": [{"match": "*IDN?", "kind": "timeout"}]}]}]})";
+constexpr std::string_view kTimeoutOnVPP = R"({"boards": [{"board": 0, "pad": 0, "devices": [
+  {"pad": 7, "faults": [{"match": ":MEAS:VPP?", "kind": "timeout"}]}]}]})";
 constexpr std::string_view kGarbledIdentity = R"({"boards": [{"board": 0, "pad": 0, "devices": [
   {"pad": 7, "faults": [{"match": "*IDN?", "kind": "garble"}]}]}]})";
 constexpr std::string_view kTruncatedIdentity = R"({"boards": [{"board": 0, "pad": 0, "devices": [
@@ -103,12 +106,14 @@ TEST_F(zdx_test, identify_prints_the_identity_of_the_chosen_instrument) {
     auto run = zdx(c.args, c.env);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     auto lines = lines_of(run.out);
-    ASSERT_EQ(lines.size(), 5u) << run.out;
+    ASSERT_EQ(lines.size(), 7u) << run.out;
     EXPECT_EQ(lines[0], "Manufacturer: Corvane Technologies");
     EXPECT_EQ(lines[1], "Model: " + c.model);
     EXPECT_EQ(lines[2], "Serial number: " + c.serial);
     EXPECT_EQ(lines[3], "Firmware version: " + c.firmware);
     EXPECT_TRUE(lines[4].starts_with("Options:")) << lines[4];
+    EXPECT_TRUE(lines[5].starts_with("Modules: ")) << lines[5];
+    EXPECT_EQ(lines[6], "Mode: osc");
     EXPECT_EQ(run.err, "");
   }
 }
@@ -124,6 +129,8 @@ TEST_F(zdx_test, identify_json_holds_every_field) {
   EXPECT_EQ(object["serial_number"], "US40010101");
   EXPECT_EQ(object["firmware_version"], "A.04.00");
   EXPECT_TRUE(object["options"].is_array());
+  EXPECT_EQ(object["modules"].size(), 2u);
+  EXPECT_EQ(object["mode"], "osc");
 }
 
 TEST_F(zdx_test, resources_lists_every_listening_instrument) {
@@ -150,41 +157,72 @@ TEST_F(zdx_test, resources_lists_every_listening_instrument) {
   EXPECT_EQ(object["resources"], json::array({"GPIB0::7::INSTR", "GPIB0::9::INSTR"}));
 }
 
+// Where each wanted line stands in the description, in that order below the first line,
+// the first of them right below it.
+void expect_layers(const std::string& err, const std::vector<std::string>& wanted) {
+  auto lines = lines_of(err);
+  long last = 0;
+  for (const auto& w : wanted) {
+    auto it = std::find_if(lines.begin() + std::min<long>(last + 1, std::ssize(lines)), lines.end(),
+                           [&](const auto& l) { return l.find(w) != l.npos; });
+    ASSERT_NE(it, lines.end()) << w << " after line " << last << " in\n" << err;
+    long at = it - lines.begin();
+    if (last == 0) {
+      EXPECT_EQ(at, 1) << err;
+    }
+    last = at;
+  }
+}
+
 TEST_F(zdx_test, failures_exit_1_with_the_layered_description) {
-  auto timeout = config("timeout.json", kTimeoutOnIdentify);
+  auto timeout = config("timeout.json", kTimeoutOnVPP);
   auto nowhere = (dir() / "no-such-libgpib.so").string();
+  const std::string connect = "CQorOrmelinZDXServer::Connect method failed.";
   struct Case {
     std::vector<std::string> args;
     EnvChanges env;
-    std::string code, outer, inner;
+    std::string code;
+    std::vector<std::string> layers;
   } cases[] = {
-      {{"--sim", "-r", "GPIB12::3", "identify"}, {}, "", "CQorConnectObject::CreateIO method failed.",
-       "Bad Connect String"},
-      {{"identify"}, {{"QOR_GPIB_LIBRARY", nowhere}}, "", "CQorConnectObject::CreateIO method failed.",
-       "Could not load NI-488.2 Library."},
-      {{"--sim", "--sim-config", timeout, "--timeout", "300", "identify"}, {}, "0x80040501",
-       "CQorConnectObject::ConnectInstrument method failed.", "The attempted instrument connection failed."},
-      {{"--sim", "resources", "GPIBX"}, {}, "0x80040503", "Incorrect GPIB expression, must be in form of \"GPIB[0-9][*]\".",
-       ""},
+      {{"--sim", "-r", "GPIB12::3", "identify"},
+       {},
+       "",
+       {connect, "CQorConnectObject::CreateIO method failed.", "Bad Connect String"}},
+      {{"identify"},
+       {{"QOR_GPIB_LIBRARY", nowhere}},
+       "",
+       {connect, "CQorConnectObject::CreateIO method failed.", "Could not load NI-488.2 Library."}},
+      {{"--sim", "--sim-config", timeout, "--timeout", "300", "call", "Measure.Amplitude.VPP", "1"},
+       {},
+       "0x80004005",
+       {"CCore47310::VPP method failed.", "Timeout occurred"}},
+      {{"--sim", "call", "Utilities.SaveState", "10"},
+       {},
+       "0x8000FFFF",
+       {"SaveState method failed.", "The StateNumber (10) is not valid for the currently connected instrument."}},
+      {{"--sim", "call", "Channels.Item(5).Enabled"}, {}, "0x80004005", {"CChannels47310::Item method failed."}},
+      {{"--sim", "call", "Measure.Frobnicate"}, {}, "0x80020006", {"The object has no member 'Frobnicate'."}},
+      {{"--sim", "call", "Utilities.SaveState"}, {}, "0x8002000F", {"Argument 1 of 'SaveState' may not be left out."}},
+      {{"--sim", "resources", "GPIBX"},
+       {},
+       "0x80040503",
+       {"Incorrect GPIB expression, must be in form of \"GPIB[0-9][*]\"."}},
   };
   for (const auto& c : cases) {
     auto run = zdx(c.args, c.env);
-    SCOPED_TRACE(c.outer);
+    SCOPED_TRACE(c.layers.back());
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");
     auto lines = lines_of(run.err);
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find("failed with 0x8"), std::string::npos) << run.err;
     EXPECT_NE(lines[0].find(c.code), std::string::npos) << run.err;
-    EXPECT_EQ(position(lines, c.outer), 1) << run.err;
-    if (!c.inner.empty()) {
-      EXPECT_GT(position(lines, c.inner), 1) << run.err;
-    }
+    expect_layers(run.err, c.layers);
   }
 }
 
 TEST_F(zdx_test, a_timeout_names_the_timeout_the_bus_kept) {
-  auto timeout = config("timeout.json", kTimeoutOnIdentify);
+  auto timeout = config("timeout.json", kTimeoutOnVPP);
   struct Case {
     std::string timeout, hint;
   } cases[] = {
@@ -192,7 +230,7 @@ TEST_F(zdx_test, a_timeout_names_the_timeout_the_bus_kept) {
       {"300", "the I/O timeout was 300 ms;"},
   };
   for (const auto& c : cases) {
-    auto run = zdx({"--sim", "--sim-config", timeout, "--timeout", c.timeout, "identify"});
+    auto run = zdx({"--sim", "--sim-config", timeout, "--timeout", c.timeout, "call", "Measure.Amplitude.VPP", "1"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("hint: " + c.hint), std::string::npos) << run.err;
   }
@@ -217,7 +255,7 @@ TEST_F(zdx_test, a_garbled_identification_is_named_and_shown_safely) {
     EXPECT_EQ(run.exit_code, 1);
     auto lines = lines_of(run.err);
     auto user_line = position(lines, "The instrument's identification reply");
-    EXPECT_EQ(user_line, 2) << run.err;
+    EXPECT_GT(user_line, position(lines, "CQorConnectObject::ConnectInstrument method failed.")) << run.err;
     EXPECT_EQ(position(lines, c.count), user_line + 1) << run.err;
     EXPECT_NE(run.err.find(c.quoted), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("does not have the four fields manufacturer, model, serial number and firmware version."),
@@ -274,9 +312,10 @@ TEST_F(zdx_test, detect_device_errors_checks_the_event_status_after_identifying)
     if (c.exit_code == 0) continue;
     EXPECT_EQ(run.out, "");
     auto lines = lines_of(run.err);
-    EXPECT_EQ(position(lines, "Instrument Errors:  The following device errors were detected:"), 1) << run.err;
-    EXPECT_EQ(position(lines, "Command Error"), 2) << run.err;
-    EXPECT_EQ(position(lines, "Query Error"), 3) << run.err;
+    auto errors = position(lines, "Instrument Errors:  The following device errors were detected:");
+    EXPECT_GT(errors, 0) << run.err;
+    EXPECT_EQ(position(lines, "Command Error"), errors + 1) << run.err;
+    EXPECT_EQ(position(lines, "Query Error"), errors + 2) << run.err;
   }
 }
 
@@ -337,7 +376,7 @@ TEST_F(zdx_test, json_failure_is_one_object_with_code_and_description) {
   auto description = object["error"]["description"];
   ASSERT_TRUE(description.is_array());
   ASSERT_GE(description.size(), 2u);
-  EXPECT_EQ(description[0], "CQorConnectObject::CreateIO method failed.");
+  EXPECT_EQ(description[0], "CQorOrmelinZDXServer::Connect method failed.");
   EXPECT_FALSE(run.err.empty());
 }
 
@@ -360,6 +399,15 @@ TEST_F(zdx_test, usage_errors_exit_2_with_the_usage_line) {
       {{"resources", "GPIB0", "GPIB1"}, "unexpected argument \"GPIB1\""},
       {{"resources", "-r", "GPIB0::7::INSTR"}, "option --resource does not apply to resources"},
       {{"identify", "--sim-config", "bus.json"}, "add --sim"},
+      {{"call"}, "missing argument"},
+      {{"call", "Channels..Count"}, "the member path \"Channels..Count\" needs a member name"},
+      {{"call", "Channels.Item(2"}, "lacks a closing ')'"},
+      {{"set", "Utilities.PanelLock"}, "missing argument"},
+      {{"setup", "copy", "x.bin"}, "setup needs \"read\" or \"write\""},
+      {{"waveform", "--channel", "1", "--all"}, "give one of them"},
+      {{"waveform", "--channel", "9"}, "--channel needs a channel from 1 to 4"},
+      {{"screen", "x.png", "--format", "pcx"}, "--format needs an image format"},
+      {{"screen", "x.png", "--channel", "1"}, "option --channel does not apply to screen"},
   };
   for (const auto& c : cases) {
     auto run = zdx(c.args);
@@ -447,6 +495,172 @@ TEST_F(zdx_test, without_QOR_REGISTRY_it_keeps_a_registry_of_its_own) {
   EXPECT_TRUE(fs::exists(kProgram.parent_path() / "../registry/classes.json"));
   EXPECT_FALSE(fs::exists(home));
   EXPECT_FALSE(fs::exists(data));
+}
+
+TEST_F(zdx_test, call_prints_the_result_and_each_output_by_name) {
+  auto vpp = zdx({"--sim", "call", "Measure.Amplitude.VPP", "1"});
+  ASSERT_EQ(vpp.exit_code, 0) << vpp.err;
+  auto lines = lines_of(vpp.out);
+  ASSERT_EQ(lines.size(), 2u) << vpp.out;
+  ASSERT_TRUE(lines[0].starts_with("Value: ")) << lines[0];
+  EXPECT_GT(std::stod(lines[0].substr(7)), 0.0);
+  EXPECT_EQ(lines[1], "ErrorMsg: 0, Result correct. No problem found.");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"call", "Channels.Item(2).Enabled"}, "Value: False\n"},
+      {{"call", "Channels.Count"}, "Value: 4\n"},
+      {{"call", "GetInstrumentMode"}, "Value: 0\n"},
+      {{"call", "Utilities.SaveState", "3"}, ""},
+      {{"set", "Channels.Item(2).Enabled", "True"}, ""},
+      {{"set", "Utilities.RangeChecking", "false"}, ""},
+  };
+  for (const auto& c : cases) {
+    auto args = c.args;
+    args.insert(args.begin(), "--sim");
+    auto run = zdx(args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, c.out) << c.args[1];
+  }
+
+  auto json_run = zdx({"--sim", "--json", "call", "Measure.Amplitude.VPP", "1"});
+  ASSERT_EQ(json_run.exit_code, 0) << json_run.err;
+  auto object = json::parse(json_run.out);
+  EXPECT_EQ(object["command"], "call");
+  EXPECT_EQ(object["path"], "Measure.Amplitude.VPP");
+  EXPECT_TRUE(object["result"].is_number());
+  EXPECT_EQ(object["out"]["ErrorMsg"], "0, Result correct. No problem found.");
+}
+
+TEST_F(zdx_test, an_invalid_state_number_is_the_instruments_failure) {
+  auto run = zdx({"--sim", "--json", "call", "Utilities.SaveState", "10"});
+  EXPECT_EQ(run.exit_code, 1);
+  auto error = json::parse(run.out)["error"];
+  EXPECT_EQ(error["code"], "0x8000FFFF");
+  auto description = error["description"].dump();
+  EXPECT_NE(description.find("The StateNumber (10) is not valid for the currently connected instrument."),
+            std::string::npos)
+      << description;
+}
+
+// The numbers of a CSV row read back exactly: what the table holds is what the file says.
+void expect_waveform_csv(const std::string& text, const std::string& heading) {
+  auto lines = lines_of(text);
+  ASSERT_GT(lines.size(), 100u);
+  EXPECT_EQ(lines[0], heading);
+  for (std::size_t i = 1; i < lines.size(); i += 97) {
+    auto comma = lines[i].find(',');
+    ASSERT_NE(comma, std::string::npos) << lines[i];
+    for (auto field : {lines[i].substr(0, comma), lines[i].substr(comma + 1)}) {
+      std::size_t used = 0;
+      double v = std::stod(field, &used);
+      EXPECT_EQ(used, field.size()) << field;
+      EXPECT_EQ(fmt::format("{}", v), field);
+    }
+  }
+}
+
+TEST_F(zdx_test, waveform_writes_the_client_table_as_csv) {
+  auto file = dir() / "w.csv";
+  auto run = zdx({"--sim", "waveform", "--all", "-o", file.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("Points: 4096"), std::string::npos) << run.out;
+  std::ifstream in(file);
+  std::string written((std::istreambuf_iterator<char>(in)), {});
+  expect_waveform_csv(written, "Time,Chan1");
+  EXPECT_EQ(lines_of(written).size(), 4097u);
+
+  auto to_stdout = zdx({"--sim", "waveform"});
+  ASSERT_EQ(to_stdout.exit_code, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.out, written);
+  auto channel = zdx({"--sim", "waveform", "--channel", "1"});
+  ASSERT_EQ(channel.exit_code, 0) << channel.err;
+  expect_waveform_csv(channel.out, "Time,Chan1");
+
+  auto json_run = zdx({"--sim", "--json", "waveform", "-o", file.string()});
+  ASSERT_EQ(json_run.exit_code, 0) << json_run.err;
+  auto object = json::parse(json_run.out);
+  EXPECT_EQ(object["columns"], json::array({"Time", "Chan1"}));
+  EXPECT_EQ(object["points"], "4096");
+
+  auto off = zdx({"--sim", "waveform", "--channel", "2"});
+  EXPECT_EQ(off.exit_code, 1);
+  EXPECT_NE(off.err.find("is not enabled"), std::string::npos) << off.err;
+}
+
+TEST_F(zdx_test, screen_and_setup_write_whole_files) {
+  auto image = dir() / "out.png";
+  auto run = zdx({"--sim", "screen", image.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::ifstream png(image, std::ios::binary);
+  std::string head(8, '\0');
+  png.read(head.data(), 8);
+  EXPECT_EQ(head, "\x89PNG\r\n\x1A\n");
+  auto gif = dir() / "screen.img";
+  ASSERT_EQ(zdx({"--sim", "screen", gif.string(), "--format", "gif"}).exit_code, 0);
+  std::ifstream gif_in(gif, std::ios::binary);
+  std::string gif_head(3, '\0');
+  gif_in.read(gif_head.data(), 3);
+  EXPECT_EQ(gif_head, "GIF");
+
+  auto setup = dir() / "setup.bin";
+  auto read = zdx({"--sim", "setup", "read", setup.string()});
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  ASSERT_GT(fs::file_size(setup), 2u);
+  std::ifstream block(setup, std::ios::binary);
+  EXPECT_EQ(block.get(), '#');
+  auto write = zdx({"--sim", "setup", "write", setup.string()});
+  EXPECT_EQ(write.exit_code, 0) << write.err;
+
+  // Files that cannot be used change nothing and say why.
+  for (const auto& bad : {dir() / "absent.bin", dir()}) {
+    auto refused = zdx({"--sim", "setup", "write", bad.string()});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("Cannot read"), std::string::npos) << refused.err;
+  }
+  auto into_folder = zdx({"--sim", "setup", "read", dir().string()});
+  EXPECT_EQ(into_folder.exit_code, 1);
+  EXPECT_NE(into_folder.err.find("Cannot write"), std::string::npos) << into_folder.err;
+}
+
+TEST_F(zdx_test, errors_and_selftest_report_the_instrument) {
+  auto errors = zdx({"--sim", "errors"});
+  EXPECT_EQ(errors.exit_code, 0) << errors.err;
+  EXPECT_EQ(errors.out, "No errors.\n");
+  auto selftest = zdx({"--sim", "--json", "selftest"});
+  EXPECT_EQ(selftest.exit_code, 0) << selftest.err;
+  EXPECT_EQ(json::parse(selftest.out)["result"], "0");
+}
+
+TEST_F(zdx_test, demo_measures_and_writes_its_files) {
+  auto folder = dir() / "demo";
+  auto run = zdx({"--sim", "demo", folder.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("Model: 47310B"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Peak-to-peak voltage: "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" V (0, Result correct."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Wrote " + (folder / "waveform.csv").string()), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Wrote " + (folder / "screen.png").string()), std::string::npos) << run.out;
+  EXPECT_GT(fs::file_size(folder / "waveform.csv"), 1000u);
+  EXPECT_GT(fs::file_size(folder / "screen.png"), 100u);
+  auto json_run = zdx({"--sim", "--json", "demo", folder.string()});
+  ASSERT_EQ(json_run.exit_code, 0) << json_run.err;
+  auto object = json::parse(json_run.out);
+  EXPECT_EQ(object["files"].size(), 2u);
+  EXPECT_TRUE(object["readings"][0]["value"].is_number());
+}
+
+TEST_F(zdx_test, registers_the_server_beside_its_component) {
+  ASSERT_EQ(zdx({"--sim", "identify"}).exit_code, 0);
+  auto root = com::registry::read();
+  ASSERT_TRUE(root);
+  auto clsid = com::clsid_from_prog_id(*root, "QorOrmelinZDXServer.QorOrmelinZDXServer");
+  ASSERT_TRUE(clsid);
+  auto info = com::find_class(*root, *clsid);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->library.parent_path(), kComponent.parent_path());
 }
 
 }  // namespace
