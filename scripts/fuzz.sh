@@ -13,6 +13,7 @@ if [ ! -f "$dir/build.ninja" ]; then
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" >/dev/null
 fi
 targets=(ioutils_fieldlist_fuzz:platform/ioutils/fuzz/corpus gpib_connect_string_fuzz:src/gpib/fuzz/corpus
+  socket_connect_string_fuzz:src/socket/fuzz/corpus
   gpibsim_config_fuzz:platform/gpibsim/fuzz/corpus gpibsim_scpi_fuzz:platform/gpibsim/instrument/fuzz/corpus
   com_registry_fuzz:platform/com/fuzz/corpus)
 targets+=(imaging_gif_fuzz:platform/imaging/fuzz/corpus)

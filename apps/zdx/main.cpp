@@ -14,6 +14,7 @@
 #include "screen_command.h"
 #include "selftest_command.h"
 #include "setup_command.h"
+#include "sim_command.h"
 #include "standard_streams.h"
 #include "waveform_command.h"
 
@@ -24,7 +25,7 @@ std::vector<zdx::Command> commands() {
   return {
       zdx::demo_command(),      zdx::identify_command(), zdx::call_command(),   zdx::set_command(),
       zdx::resources_command(), zdx::waveform_command(), zdx::screen_command(), zdx::setup_command(),
-      zdx::errors_command(),    zdx::selftest_command(), zdx::items_command(),
+      zdx::errors_command(),    zdx::selftest_command(), zdx::items_command(),  zdx::sim_command(),
   };
 }
 

@@ -3,6 +3,7 @@
 #include "com/errorinfo.h"
 #include "com/process.h"
 #include "gpib/qor_ni488_ids.h"
+#include "io/io_ids.h"
 #include "launch/failure.h"
 #include "launch/simulated_bus.h"
 
@@ -14,6 +15,7 @@ namespace {
 // (the server before it exists) is left out.
 constexpr SiblingLibrary kComponents[] = {
     {LAUNCH_GPIB_COMPONENT_FILE, gpib::kProgID},
+    {LAUNCH_SOCKET_COMPONENT_FILE, io::kQorIOSocketProgID},
 #ifdef LAUNCH_SERVER_FILE
     {LAUNCH_SERVER_FILE, kServerProgID},
 #endif

@@ -102,7 +102,8 @@ int Cli::answer(const Settings& settings, Output& output) {
     return kSuccess;
   }
   commands_.check(command, settings);
-  if (settings.sim_config && !settings.sim)
+  // Serving the simulated instruments is about the simulated bus itself.
+  if (settings.sim_config && !settings.sim && command.name != "sim")
     throw UsageError("--sim-config applies to the simulated bus; add --sim", settings.command);
   launch::prepare(launch::program_installation(), {settings.sim, settings.sim_config});
   command.run(settings, output);

@@ -11,6 +11,7 @@
 
 #include "com/ascii.h"
 #include "com/quoted_text.h"
+#include "sim_command.h"
 #include "usage_error.h"
 
 namespace zdx {
@@ -66,6 +67,11 @@ void set_sim_config(Settings& s, std::string_view v) {
 
 void set_json(Settings& s, std::string_view) { s.json = true; }
 
+void set_listen(Settings& s, std::string_view v) {
+  (void)listen_address(v);
+  s.listen = std::string(v);
+}
+
 struct ModeName {
   std::string_view name;
   server::InstrumentMode mode;
@@ -103,6 +109,8 @@ constexpr OptionSpec kOptions[] = {
     {"output", 'o', "FILE", "write to FILE instead of standard output", false, set_output},
     {"format", 0, "NAME", "image format: bmp, gif, wmf, emf, tif, jpg or png (default: by the file's extension)", false,
      set_format},
+    {"listen", 0, "HOST:PORT", "where sim serve listens (default 127.0.0.1:5025; port 0: ports the system picks)", false,
+     set_listen},
     {"json", 0, "", "print one JSON object instead of text", true, set_json},
     {"help", 'h', "", "show help (of a command, after its name)", true, set_help},
     {"version", 0, "", "show the version", true, set_version},

@@ -35,6 +35,7 @@ struct Settings {
   std::optional<std::string> output_file;
   // screen: the image format by name (none: by the file's extension).
   std::optional<std::string> format;
+  std::optional<std::string> listen;  // sim serve: HOST:PORT
   bool help = false;
   bool version = false;
   // Long names of the options given, so that each command can refuse those not its own.

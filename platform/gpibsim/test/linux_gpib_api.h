@@ -48,6 +48,8 @@ inline constexpr std::array kLinuxGpibApi{
 inline constexpr std::array kOwnExports{
     ApiName{"user_ibsta", V}, ApiName{"user_iberr", V}, ApiName{"user_ibcnt", V}, ApiName{"user_ibcntl", V},
     ApiName{"ibfindA", F}, ApiName{"gpibsim_reload", F}, ApiName{"gpibsim_config_error", F},
+    ApiName{"gpibsim_serve_start", F}, ApiName{"gpibsim_serve_error", F}, ApiName{"gpibsim_serve_listing", F},
+    ApiName{"gpibsim_serve_stop", F},
 };
 
 }  // namespace gpibsim::test

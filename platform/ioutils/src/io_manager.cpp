@@ -22,8 +22,9 @@ com::Result<com::Ptr<io::IIO>> create_registered(std::string_view prog_id) { ret
 }  // namespace
 
 std::span<const IORoute> default_io_routes() {
-  static const std::array<IORoute, 1> kRoutes{{
+  static const std::array<IORoute, 2> kRoutes{{
       {"GPIB", std::string(io::kQorNI488ProgID)},
+      {"TCPIP", std::string(io::kQorIOSocketProgID)},
   }};
   return kRoutes;
 }

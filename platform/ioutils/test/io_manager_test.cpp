@@ -25,20 +25,27 @@ struct io_manager_fixture : ::testing::Test {
 }  // namespace
 
 TEST_F(io_manager_fixture, picks_the_component_by_prefix_and_connects_it) {
-  com::Ptr<io::IIO> io;
-  ASSERT_EQ(manager->CreateIO("gpib0::7::INSTR", &io), com::S_OK);
-  EXPECT_EQ(created, std::vector<std::string>{"QorIONI488.GPIB"});
-  std::string name;
-  ASSERT_EQ(io->get_ConnectionName(&name), com::S_OK);
-  EXPECT_EQ(name, "gpib0::7::INSTR");
-  EXPECT_TRUE(component->connected());
+  struct Case {
+    const char* name;
+    const char* prog_id;
+  };
+  for (const Case& c : {Case{"gpib0::7::INSTR", "QorIONI488.GPIB"}, Case{"tcpip0::127.0.0.1::5025::SOCKET", "QorIOSocket.SOCKET"}}) {
+    created.clear();
+    com::Ptr<io::IIO> io;
+    ASSERT_EQ(manager->CreateIO(c.name, &io), com::S_OK) << c.name;
+    EXPECT_EQ(created, std::vector<std::string>{c.prog_id});
+    std::string name;
+    ASSERT_EQ(io->get_ConnectionName(&name), com::S_OK);
+    EXPECT_EQ(name, c.name);
+    EXPECT_TRUE(component->connected());
+  }
 }
 
 TEST_F(io_manager_fixture, unknown_interface_fails_with_a_description) {
   com::Ptr<io::IIO> io;
-  EXPECT_EQ(manager->CreateIO("TCPIP0::10.0.0.2::INSTR", &io), com::IO_E_FAILED);
+  EXPECT_EQ(manager->CreateIO("ASRL1::INSTR", &io), com::IO_E_FAILED);
   EXPECT_EQ(com::take_error_info()->description,
-            "The connection name \"TCPIP0::10.0.0.2::INSTR\" names no known I/O interface.");
+            "The connection name \"ASRL1::INSTR\" names no known I/O interface.");
   EXPECT_FALSE(io);
   EXPECT_TRUE(created.empty());
 

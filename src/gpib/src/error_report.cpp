@@ -2,13 +2,20 @@
 
 #include <utility>
 
-#include "com/errorinfo.h"
+#include "ioutils/component_report.h"
 
 namespace gpib {
+namespace {
+
+ioutils::OperationHelp help_of(Op op) {
+  const OperationInfo& info = operation_info(op);
+  return {info.help_context, info.iid};
+}
+
+}  // namespace
 
 com::HRESULT report(Op op, com::HRESULT hr, std::string text) {
-  const OperationInfo& info = operation_info(op);
-  return com::report_error(hr, std::move(text), std::string(kSource), std::string(io::kHelpFile), info.help_context, info.iid);
+  return ioutils::report_operation(kSource, help_of(op), hr, std::move(text));
 }
 
 com::HRESULT report(Op op, Outcome outcome) {
@@ -16,10 +23,6 @@ com::HRESULT report(Op op, Outcome outcome) {
   return report(op, outcome.hr, std::move(outcome.text));
 }
 
-com::HRESULT report_inner(Op op, com::HRESULT hr) {
-  if (com::succeeded(hr)) return hr;
-  auto inner = com::take_error_info();
-  return report(op, hr, inner ? std::move(inner->description) : com::hresult_text(hr));
-}
+com::HRESULT report_inner(Op op, com::HRESULT hr) { return ioutils::report_inner_operation(kSource, help_of(op), hr); }
 
 }  // namespace gpib

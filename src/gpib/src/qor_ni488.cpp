@@ -12,6 +12,7 @@
 #include "error_report.h"
 #include "gpib/qor_ni488_ids.h"
 #include "io/io_ids.h"
+#include "ioutils/raw_bytes.h"
 #include "ioutils/read_object.h"
 #include "ioutils/utils_object.h"
 #include "ioutils/write_object.h"
@@ -28,10 +29,6 @@ constexpr int kSearchBoards = 10;
 constexpr std::uint8_t kEventStatusBit = 0x20;
 
 std::atomic<int> g_live_sessions{0};
-
-std::span<const std::uint8_t> as_bytes(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 }  // namespace
 
@@ -77,7 +74,7 @@ com::HRESULT QorNI488::require_session(Op op) const {
 }
 
 void QorNI488::log(io::LogDirection direction, std::span<const std::uint8_t> bytes) {
-  if (log_handle_) (void)utils_->LogData(log_handle_, direction, com::Variant(com::SafeArray::bytes(bytes)));
+  log_.record(*utils_, direction, bytes);
 }
 
 com::HRESULT QorNI488::InterfaceSupportsErrorInfo(const com::Guid& iid) {
@@ -87,7 +84,7 @@ com::HRESULT QorNI488::InterfaceSupportsErrorInfo(const com::Guid& iid) {
 // --- session -------------------------------------------------------------------------
 
 void QorNI488::close_session() {
-  if (log_handle_) (void)utils_->LogClose(std::exchange(log_handle_, 0));
+  log_.close(*utils_);
   session_->close();
 }
 
@@ -103,7 +100,7 @@ com::HRESULT QorNI488::connect_to(const std::string& connect) {
   if (!is_valid_connect_string(connect)) return report(Op::Connect, com::IO_E_FAILED, kBadConnectString);
   if (session_->connected()) close_session();
   if (Outcome opened = session_->open(connect); !opened.ok()) return report(Op::Connect, std::move(opened));
-  if (com::is_true(log_interface_) && !log_handle_) (void)utils_->LogOpen(this, instance_name_, &log_handle_);
+  log_.open_if_wanted(*utils_, this, instance_name_);
   session_->start(connect);
   return com::S_OK;
 }
@@ -143,7 +140,7 @@ com::HRESULT QorNI488::get_Version(std::string* v) {
 com::HRESULT QorNI488::get_ProgID(std::string* v) { return answer(v, std::string(gpib::kProgIDVersioned)); }
 com::HRESULT QorNI488::get_InterfaceType(std::string* v) { return answer(v, std::string("GPIB")); }
 com::HRESULT QorNI488::get_ConnectionName(std::string* v) { return answer(v, session_->connection_name()); }
-com::HRESULT QorNI488::get_LogInterface(com::VariantBool* v) { return answer(v, log_interface_); }
+com::HRESULT QorNI488::get_LogInterface(com::VariantBool* v) { return answer(v, log_.flag()); }
 com::HRESULT QorNI488::get_InstanceName(std::string* v) { return answer(v, instance_name_); }
 com::HRESULT QorNI488::get_BufferSize(std::int32_t* v) { return answer(v, buffer_size_); }
 com::HRESULT QorNI488::get_ReadTerminator(std::int16_t* v) { return answer(v, session_->read_terminator()); }
@@ -164,12 +161,7 @@ com::HRESULT QorNI488::put_InstanceName(const std::string& name) {
   return com::S_OK;
 }
 
-com::HRESULT QorNI488::put_LogInterface(com::VariantBool on) {
-  log_interface_ = on;
-  if (com::is_true(on) && !log_handle_) return utils_->LogOpen(this, instance_name_, &log_handle_);
-  if (!com::is_true(on) && log_handle_) return utils_->LogClose(std::exchange(log_handle_, 0));
-  return com::S_OK;
-}
+com::HRESULT QorNI488::put_LogInterface(com::VariantBool on) { return log_.set(on, *utils_, this, instance_name_); }
 
 com::HRESULT QorNI488::put_BufferSize(std::int32_t bytes) {
   // A buffer of one byte would leave no room to read into: a reply would never end.
@@ -236,19 +228,11 @@ com::HRESULT QorNI488::WriteBytes(std::int32_t count, const com::Variant& data) 
   if (count == 0) return com::S_OK;
   if (count < 0) return report(Op::NegativeLength, com::IO_E_FAILED, kNegativeLength);
   if (com::HRESULT hr = require_session(Op::WriteBytes); com::failed(hr)) return hr;
-  const com::Variant& value = data.deref();
-  std::span<const std::uint8_t> bytes;
-  if (const com::SafeArray* array = value.array_if(); array && array->element_type() == com::VarType::UI1)
-    bytes = array->span<std::uint8_t>();
-  else if (const std::string* text = value.text_if())
-    bytes = as_bytes(*text);
-  else
-    return report(Op::WriteBytes, com::IO_E_FAILED, "Data must be an array of Bytes.");
-  std::vector<std::uint8_t> message(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), count));
-  if (write_terminator_ != -1) message.push_back(static_cast<std::uint8_t>(write_terminator_ & 0xFF));
+  auto message = ioutils::write_message(data, count, write_terminator_);
+  if (!message) return report(Op::WriteBytes, com::IO_E_FAILED, "Data must be an array of Bytes.");
   std::lock_guard guard(lock_);
-  Outcome written = session_->write(message);
-  log(io::LogDirection::Write, message);
+  Outcome written = session_->write(*message);
+  log(io::LogDirection::Write, *message);
   return report(Op::WriteBytes, std::move(written));
 }
 
@@ -257,23 +241,13 @@ com::HRESULT QorNI488::ReadBytes(std::int32_t* count, com::Variant* data) {
   if (*count == 0) return com::S_OK;
   if (*count < 0) return report(Op::NegativeLength, com::IO_E_FAILED, kNegativeLength);
   if (com::HRESULT hr = require_session(Op::ReadBytes); com::failed(hr)) return hr;
-  const auto wanted = static_cast<std::size_t>(*count);
-  com::Variant& target = data->deref();
-  com::SafeArray* array = target.array_if();
-  if (!array || array->element_type() != com::VarType::UI1) {
-    if (wanted > GpibSession::kMaxReplyBytes)
-      return report(Op::ReadBytes, com::IO_E_FAILED, "Count exceeds the longest read accepted (256 MiB).");
-    target = com::Variant(com::SafeArray::vector(com::VarType::UI1, static_cast<std::uint32_t>(wanted)));
-    array = target.array_if();
-  }
-  auto buffer = array->span<std::uint8_t>().first(std::min(wanted, array->size()));
+  auto buffer = ioutils::read_target(*data, static_cast<std::size_t>(*count), GpibSession::kMaxReplyBytes);
+  if (!buffer) return report(Op::ReadBytes, com::IO_E_FAILED, "Count exceeds the longest read accepted (256 MiB).");
   std::lock_guard guard(lock_);
   std::size_t got = 0;
-  Outcome read = session_->read(buffer, &got);
-  log(io::LogDirection::Read, buffer.first(got));
-  // A short read is closed with a zero byte, which callers count with the data.
-  if (got < buffer.size()) buffer[got++] = 0;
-  *count = static_cast<std::int32_t>(got);
+  Outcome read = session_->read(*buffer, &got);
+  log(io::LogDirection::Read, buffer->first(got));
+  *count = ioutils::close_short_read(*buffer, got);
   return report(Op::ReadBytes, std::move(read));
 }
 

@@ -18,14 +18,15 @@
 #include "com/variant.h"
 #include "io/iio.h"
 #include "io/qorutilsobject.h"
+#include "ioutils/component_log.h"
 #include "gpib_session.h"
 #include "operations.h"
-#include "qor_ni488_dispatch.h"
+#include "ioutils/io_dispatch.h"
 #include "qor_ni488_init.h"
 
 namespace gpib {
 
-class QorNI488 final : public com::DispatchObject<kQorNI488Table, com::ISupportErrorInfo> {
+class QorNI488 final : public com::DispatchObject<ioutils::kIOComponentTable, com::ISupportErrorInfo> {
  public:
   QorNI488();
   ~QorNI488() override;
@@ -136,8 +137,7 @@ class QorNI488 final : public com::DispatchObject<kQorNI488Table, com::ISupportE
   std::int32_t buffer_size_ = 1024;
   std::int16_t write_terminator_ = -1;
   com::VariantBool auto_check_ = com::VARIANT_FALSE;
-  com::VariantBool log_interface_ = com::VARIANT_FALSE;
-  std::int32_t log_handle_ = 0;
+  ioutils::ComponentLog log_;
   std::int32_t srq_mask_ = 0;
   std::string instance_name_;
   std::vector<std::string> found_;

@@ -9,11 +9,11 @@
 #include "com/variant.h"
 #include "io/iinitialize.h"
 #include "ini488ioinit.h"
-#include "qor_ni488_dispatch.h"
+#include "ioutils/io_dispatch.h"
 
 namespace gpib {
 
-class QorNI488Init final : public com::DispatchObject<kQorNI488InitTable, INI488IOInit> {
+class QorNI488Init final : public com::DispatchObject<ioutils::kIOInitializeTable, INI488IOInit> {
  public:
   com::HRESULT SetNI488(QorNI488* component) override;
 

@@ -16,7 +16,7 @@ namespace launch {
 inline constexpr std::string_view kServerProgID = "QorOrmelinZDXServer.QorOrmelinZDXServer";
 
 // The component libraries of this build that a front end registers for itself: the GPIB
-// component and the server.
+// component, the socket component and the server.
 std::span<const SiblingLibrary> component_libraries();
 // The simulated NI-488.2 library's file name in the lib folder.
 std::string_view simulated_bus_library();

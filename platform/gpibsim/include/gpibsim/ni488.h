@@ -218,6 +218,17 @@ void WaitSRQ(int board, short* result);
 int gpibsim_reload(void);
 const char* gpibsim_config_error(void);
 
+/* The network front (gpibsim/network_front.h) for programs that load this library at run
+   time: serves the bus that QOR_GPIBSIM_CONFIG and QOR_GPIBSIM_TRACE describe now, on host
+   from first_port on (0: ports the system picks). Returns the front, or null with the reason
+   in gpibsim_serve_error() (valid until the next start). The listing has one
+   line per instrument, "<bus address> <model> <port>", and lives as long as the front;
+   gpibsim_serve_stop ends the front. */
+void* gpibsim_serve_start(const char* host, int first_port);
+const char* gpibsim_serve_error(void);
+const char* gpibsim_serve_listing(void* front);
+void gpibsim_serve_stop(void* front);
+
 #pragma GCC visibility pop
 
 #ifdef __cplusplus

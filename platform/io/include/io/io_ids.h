@@ -41,6 +41,8 @@ inline constexpr std::string_view kIOComponentsCategory = "ActiveX I/O for Instr
 // The component the I/O manager routes "GPIB" resource names to when no ProgID is given;
 // the component's own class ids live with it.
 inline constexpr std::string_view kQorNI488ProgID = "QorIONI488.GPIB";
+// The component for "TCPIP" resource names: SCPI over a raw TCP socket.
+inline constexpr std::string_view kQorIOSocketProgID = "QorIOSocket.SOCKET";
 
 // Error results of a component (the names live with the other HRESULTs).
 inline constexpr com::HRESULT kErrFailed = com::IO_E_FAILED;            // 0x80040500

@@ -1,6 +1,7 @@
-// Late binding of the component's IIO chain and of its IInitialize object, so that the
-// command line and scripts reach every operation by name. Persisted properties keep their
-// published identifiers; the other members are numbered here.
+// Late binding of an I/O component's IIO chain and of its IInitialize object, so that the
+// command line and scripts reach every operation by name, whichever component serves it.
+// Persisted properties keep their published identifiers; the other members are numbered
+// here.
 #pragma once
 
 #include "com/dispatch.h"
@@ -8,13 +9,13 @@
 #include "io/io.h"
 #include "io/io_ids.h"
 
-namespace gpib {
+namespace ioutils {
 
 using G = io::IIOGpib;
 using io::IIO;
 using io::IIOControl;
 
-inline constexpr auto kQorNI488Table = com::dispatch_table<io::IIOGpib>(
+inline constexpr auto kIOComponentTable = com::dispatch_table<io::IIOGpib>(
     com::property<&IIO::get_Vendor>("Vendor", 1),
     com::property<&IIO::get_Description>("Description", 2),
     com::property<&IIO::get_Version>("Version", 3),
@@ -65,11 +66,11 @@ inline constexpr auto kQorNI488Table = com::dispatch_table<io::IIOGpib>(
     com::method<&G::Trigger>("Trigger", 36),
     com::method<&G::WaitForServiceRequest>("WaitForServiceRequest", 37));
 
-inline constexpr auto kQorNI488InitTable = com::dispatch_table<io::IInitialize>(
+inline constexpr auto kIOInitializeTable = com::dispatch_table<io::IInitialize>(
     com::method<&io::IInitialize::Close>("Close", 1),
     com::method<&io::IInitialize::GetProperties>("GetProperties", 2),
     com::method<&io::IInitialize::Initialize>("Initialize", 3),
     com::method<&io::IInitialize::LoadProperties>("LoadProperties", 4),
     com::method<&io::IInitialize::SaveProperties>("SaveProperties", 5));
 
-}  // namespace gpib
+}  // namespace ioutils
