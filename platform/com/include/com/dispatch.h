@@ -245,12 +245,13 @@ constexpr std::uint16_t min_args(const Layout<S::arity>& l, OptionalFrom opt) {
   return min;
 }
 
-template <auto Member, std::uint16_t Kind>
+template <auto Member, std::uint16_t Kind, bool Retval = Kind == DISPATCH_METHOD || Kind == DISPATCH_PROPERTYGET>
 struct Invoker {
   using S = Signature<decltype(Member)>;
   using C = typename S::Class;
   static_assert(std::is_base_of_v<IDispatch, C>, "a dispatch member belongs to an automation interface");
-  static constexpr bool has_retval = Kind == DISPATCH_METHOD || Kind == DISPATCH_PROPERTYGET;
+  static_assert(!Retval || Kind == DISPATCH_METHOD || Kind == DISPATCH_PROPERTYGET, "only a method or a get returns a value");
+  static constexpr bool has_retval = Retval;
   static constexpr auto kLayout = layout<S>(has_retval);
   static_assert(has_retval || kLayout.max_args == S::arity, "a property put takes no out parameter");
   static_assert(Kind != DISPATCH_PROPERTYGET || kLayout.retval >= 0, "a property get needs an out parameter");
@@ -333,6 +334,14 @@ template <auto Method, class... Options>
 constexpr auto method(std::string_view name, DispId id, Options... options) {
   return detail::Rows<detail::ClassOf<Method>, 1>{
       {detail::Invoker<Method, DISPATCH_METHOD>::entry(name, id, detail::entry_options(options...))}};
+}
+
+// A method without [out,retval]: every out parameter is an [out] argument, and the call
+// returns nothing (as GetWaveformData hands back both arrays through its arguments).
+template <auto Method>
+constexpr auto method_without_retval(std::string_view name, DispId id, OptionalFrom opt = {}) {
+  return detail::Rows<detail::ClassOf<Method>, 1>{
+      {detail::Invoker<Method, DISPATCH_METHOD, false>::entry(name, id, opt)}};
 }
 
 // A property with its get and, unless it is read-only, its put.

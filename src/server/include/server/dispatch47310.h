@@ -2,6 +2,7 @@
 // may always be left out.
 #pragma once
 
+#include "com/collection.h"
 #include "com/dispatch.h"
 #include "server/interfaces47310.h"
 
@@ -86,6 +87,16 @@ inline constexpr auto kTimebase47310Table = com::dispatch_table<ITimebase47310>(
     com::method<&ITimebase47310::TDRRiseTime>("TDRRiseTime", 6, com::optional_from(2)),
     com::method<&ITimebase47310::TDRVertOffset>("TDRVertOffset", 7, com::optional_from(2)),
     com::method<&ITimebase47310::TDRVertRange>("TDRVertRange", 8, com::optional_from(2)));
+
+inline constexpr auto kChannel47310Table = com::dispatch_table<IChannel47310>(
+    com::property<&IChannel47310::get_Enabled, &IChannel47310::put_Enabled>("Enabled", 1),
+    com::method<&IChannel47310::ChannelScale>("ChannelScale", 2, com::optional_from(0)),
+    com::method<&IChannel47310::ChannelOffset>("ChannelOffset", 3, com::optional_from(0)));
+
+inline constexpr auto kChannels47310Table = com::dispatch_table<IChannels47310>(
+    com::method<&IChannels47310::Item>("Item", com::DISPID_VALUE),
+    com::property<&IChannels47310::get_Count>("Count", 1),
+    com::property<&IChannels47310::get__NewEnum>("_NewEnum", com::DISPID_NEWENUM));
 
 inline constexpr auto kResponse47310Table = com::dispatch_table<IResponse47310>(
     com::method<&IResponse47310::Item>("Item", 0),

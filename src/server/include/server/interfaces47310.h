@@ -128,6 +128,27 @@ struct ITimebase47310 : com::IDispatch {
   virtual com::HRESULT TDRVertRange(std::int32_t Module, std::int32_t Resp, std::string* ErrorMsg, double* Value) = 0;
 };
 
+struct IChannel47310 : com::IDispatch {
+  static constexpr com::Guid iid = com::Guid::literal("{F38946F5-4DDF-11D4-B0F3-0050DAC92304}");
+  using base = com::IDispatch;
+
+  virtual com::HRESULT get_Enabled(com::VariantBool* Value) = 0;
+  virtual com::HRESULT put_Enabled(com::VariantBool Value) = 0;
+  virtual com::HRESULT ChannelScale(std::string* ErrorMsg, double* Value) = 0;
+  virtual com::HRESULT ChannelOffset(std::string* ErrorMsg, double* Value) = 0;
+};
+
+// The four channel objects. Item does not look at the connected model; Count says how many
+// channels it has, and _NewEnum walks that many.
+struct IChannels47310 : com::IDispatch {
+  static constexpr com::Guid iid = com::Guid::literal("{F38946F6-4DDF-11D4-B0F3-0050DAC92304}");
+  using base = com::IDispatch;
+
+  virtual com::HRESULT Item(std::int32_t index, com::Ptr<IChannel47310>* channel) = 0;
+  virtual com::HRESULT get_Count(std::int32_t* count) = 0;
+  virtual com::HRESULT get__NewEnum(com::Ptr<com::IUnknown>* enumerator) = 0;
+};
+
 struct IResponse47310 : com::IDispatch {
   static constexpr com::Guid iid = com::Guid::literal("{75CD56C7-BC97-4313-B6E0-F86BE8A79779}");
   using base = com::IDispatch;
