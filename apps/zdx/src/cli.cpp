@@ -7,10 +7,9 @@
 #include <fmt/format.h>
 
 #include "com/errorinfo.h"
-#include "com/process.h"
-#include "failure.h"
+#include "launch/failure.h"
+#include "launch/launch.h"
 #include "option_parser.h"
-#include "simulated_bus.h"
 #include "usage_error.h"
 
 namespace zdx {
@@ -34,7 +33,7 @@ constexpr Hint kHints[] = {
      "run with --sim to use the simulated bus built with zdx."},
 };
 
-void add_hint(Failure& failure, const Settings& settings) {
+void add_hint(launch::Failure& failure, const Settings& settings) {
   if (settings.sim) return;
   for (const auto& h : kHints)
     if (failure.mentions(h.line)) return failure.set_hint(std::string(h.hint));
@@ -71,15 +70,15 @@ int Cli::dispatch(std::span<const std::string> words, Output& output) {
     if (!e.command().empty()) output.set_command(e.command());
     output.usage_error(e, usage_for(e.command()));
     return kUsage;
-  } catch (Failure& f) {
+  } catch (launch::Failure& f) {
     add_hint(f, settings);
     output.failure(f);
     return kFailure;
   } catch (const std::bad_alloc&) {
-    output.failure(Failure(com::E_OUTOFMEMORY, {"Out of memory."}));
+    output.failure(launch::Failure(com::E_OUTOFMEMORY, {"Out of memory."}));
     return kFailure;
   } catch (const std::exception& e) {
-    output.failure(Failure(com::E_FAIL, {e.what()}));
+    output.failure(launch::Failure(com::E_FAIL, {e.what()}));
     return kFailure;
   }
 }
@@ -105,22 +104,10 @@ int Cli::answer(const Settings& settings, Output& output) {
   commands_.check(command, settings);
   if (settings.sim_config && !settings.sim)
     throw UsageError("--sim-config applies to the simulated bus; add --sim", settings.command);
-  prepare(settings);
+  launch::prepare(launch::program_installation(), {settings.sim, settings.sim_config});
   command.run(settings, output);
   output.finish();
   return kSuccess;
-}
-
-void Cli::prepare(const Settings& settings) const {
-  auto folder = com::executable_folder();
-  if (!folder) throw Failure::from_error_info(folder.hr());
-  RegistrationBootstrap bootstrap(*folder);
-  bootstrap.choose_registry();
-  // The bus library is chosen when the GPIB component creates its object, so this comes
-  // before anything is created.
-  if (settings.sim) SimulatedBus(bootstrap.library_folder() / installation_.simulated_bus).install(settings.sim_config);
-  bootstrap.register_siblings(installation_.components);
-  com::clear_error_info();
 }
 
 std::string Cli::usage_for(const std::string& command) const {

@@ -11,17 +11,13 @@
 
 #include "command_table.h"
 #include "output.h"
-#include "registration_bootstrap.h"
 #include "settings.h"
 
 namespace zdx {
 
 enum ExitStatus : int { kSuccess = 0, kFailure = 1, kUsage = 2 };
 
-// What the build put beside zdx, by file name inside the lib folder.
 struct Installation {
-  std::span<const SiblingLibrary> components;
-  std::string_view simulated_bus;  // the simulated NI-488.2 library
   std::string_view version;
 };
 
@@ -37,7 +33,6 @@ class Cli {
   Settings parse(std::span<const std::string> words) const;
   int dispatch(std::span<const std::string> words, Output& output);
   int answer(const Settings& settings, Output& output);
-  void prepare(const Settings& settings) const;
   std::string usage_for(const std::string& command) const;
 
   CommandTable commands_;

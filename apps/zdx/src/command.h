@@ -1,6 +1,6 @@
 // Command: one row of the command table. A command names the options it takes beyond the
 // global ones, bounds its arguments, and runs with the parsed settings; it reports results
-// through the output and fails by throwing Failure.
+// through the output and fails by throwing launch::Failure.
 #pragma once
 
 #include <cstddef>

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "com/variant.h"
-#include "failure.h"
 #include "io/io_ids.h"
+#include "launch/failure.h"
 
 namespace zdx {
 
@@ -18,9 +18,9 @@ std::vector<std::string> texts_of(const com::Variant& value) {
   if (!array) return texts;
   for (std::int32_t i = array->lower(0); i <= array->upper(0); ++i) {
     auto element = array->get({i});
-    if (!element) throw Failure::from_error_info(element.hr());
+    if (!element) throw launch::Failure::from_error_info(element.hr());
     auto text = element->to_text();
-    if (!text) throw Failure(text.hr(), {"The server returned an option that is not text."});
+    if (!text) throw launch::Failure(text.hr(), {"The server returned an option that is not text."});
     // The models table lists an option once per keyword record, and two records (GPIB and
     // HPIB) share one option: a user asked which options are installed, each counts once.
     if (std::find(texts.begin(), texts.end(), *text) == texts.end()) texts.push_back(std::move(*text));
@@ -33,7 +33,7 @@ std::vector<std::string> texts_of(const com::Variant& value) {
 InstrumentConnection::InstrumentConnection(const Settings& settings) {
   try {
     connect(settings);
-  } catch (Failure& failure) {
+  } catch (launch::Failure& failure) {
     if (failure.hr() == io::kErrTimeout && kept_timeout_ > 0) failure.set_hint(timeout_hint());
     throw;
   }
@@ -41,15 +41,15 @@ InstrumentConnection::InstrumentConnection(const Settings& settings) {
 
 void InstrumentConnection::connect(const Settings& settings) {
   connection_.PutCommands(&commands_);
-  check(connection_.CreateIO(settings.resource, settings.io_prog_id));
+  launch::check(connection_.CreateIO(settings.resource, settings.io_prog_id));
   if (settings.timeout_ms) {
     requested_timeout_ = *settings.timeout_ms;
-    check(connection_.put_Timeout(requested_timeout_));
+    launch::check(connection_.put_Timeout(requested_timeout_));
   }
-  check(connection_.get_Timeout(&kept_timeout_));
-  check(connection_.put_DetectDeviceErrors(com::to_variant_bool(settings.detect_device_errors)));
+  launch::check(connection_.get_Timeout(&kept_timeout_));
+  launch::check(connection_.put_DetectDeviceErrors(com::to_variant_bool(settings.detect_device_errors)));
   std::string model;
-  check(connection_.ConnectInstrument(&model));
+  launch::check(connection_.ConnectInstrument(&model));
   // Identifying is the first exchange, and the instrument may have taken it badly.
   check_device_errors();
 }
@@ -58,7 +58,7 @@ void InstrumentConnection::check_device_errors() {
   try {
     connection_.CheckForDeviceErrors();
   } catch (const server::HResultError& e) {
-    throw Failure::from_error_info(e.hr());
+    throw launch::Failure::from_error_info(e.hr());
   }
 }
 
@@ -72,7 +72,7 @@ std::string InstrumentConnection::timeout_hint() const {
 
 std::string InstrumentConnection::text(Getter getter) {
   std::string value;
-  check((connection_.*getter)(&value));
+  launch::check((connection_.*getter)(&value));
   return value;
 }
 
@@ -89,7 +89,7 @@ std::string InstrumentConnection::firmware_version() {
 
 std::vector<std::string> InstrumentConnection::options() {
   com::Variant value;
-  check(connection_.get_InstrumentOptions(&value));
+  launch::check(connection_.get_InstrumentOptions(&value));
   return texts_of(value);
 }
 

@@ -17,12 +17,12 @@ namespace zdx {
 
 class InstrumentConnection {
  public:
-  // Throws Failure with the server's layered description; a timeout's failure names the
+  // Throws launch::Failure with the server's layered description; a timeout's failure names the
   // timeout the bus kept.
   explicit InstrumentConnection(const Settings& settings);
 
   // After each exchange of a command: with --detect-device-errors, a device error that the
-  // instrument's event status shows is a Failure.
+  // instrument's event status shows is a launch::Failure.
   void check_device_errors();
 
   std::string manufacturer();

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "control/annotationtrees.h"
-#include "failure.h"
+#include "launch/failure.h"
 #include "option_table.h"
 
 namespace zdx {
@@ -42,7 +42,7 @@ void run(const Settings& settings, Output& output) {
   std::string mode = settings.mode.value_or("osc");
   auto tree = control::default_annotation_tree(instrument_mode(mode));
   auto groups = control::read_annotation_tree(tree.get());
-  if (!groups) throw Failure::from_error_info(groups.hr());
+  if (!groups) throw launch::Failure::from_error_info(groups.hr());
   std::vector<std::string> lines;
   auto json = nlohmann::ordered_json::array();
   for (const auto& g : *groups) {

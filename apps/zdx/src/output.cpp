@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "failure.h"
 #include "com/quoted_text.h"
+#include "launch/failure.h"
 #include "usage_error.h"
 
 namespace zdx {
@@ -83,7 +83,7 @@ void Output::finish() {
   flush_out();
 }
 
-void Output::failure(const Failure& failure) {
+void Output::failure(const launch::Failure& failure) {
   lines_.clear();
   std::string text = fmt::format("{}: failed with {}\n", program(command_), com::hresult_text(failure.hr()));
   for (const auto& line : failure.lines()) text += fmt::format("  {}\n", line);

@@ -14,9 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
+namespace launch {
+class Failure;
+}  // namespace launch
+
 namespace zdx {
 
-class Failure;
 class UsageError;
 
 class Output {
@@ -43,7 +46,7 @@ class Output {
   // Writes what the command produced.
   void finish();
   // Drops any results and writes the failure: on stderr always, as the JSON object too.
-  void failure(const Failure& failure);
+  void failure(const launch::Failure& failure);
   void usage_error(const UsageError& error, std::string_view usage);
 
   // Flushes standard output; false when anything written there was lost, which is then

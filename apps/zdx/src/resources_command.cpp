@@ -6,8 +6,8 @@
 
 #include "com/module.h"
 #include "com/variant.h"
-#include "failure.h"
 #include "io/iio.h"
+#include "launch/failure.h"
 
 namespace zdx {
 
@@ -23,7 +23,7 @@ std::vector<std::string> names_in(const com::Variant& names, std::int32_t count)
   for (std::int32_t i = array->lower(0); i <= array->upper(0) && std::ssize(found) < count; ++i) {
     auto element = array->get({i});
     auto text = element ? element->to_text() : com::Result<std::string>::fail(element.hr());
-    if (!text) throw Failure(text.hr(), {"The I/O component returned a resource list that is not text."});
+    if (!text) throw launch::Failure(text.hr(), {"The I/O component returned a resource list that is not text."});
     found.push_back(std::move(*text));
   }
   return found;
@@ -32,10 +32,10 @@ std::vector<std::string> names_in(const com::Variant& names, std::int32_t count)
 void run(const Settings& settings, Output& output) {
   std::string expression = settings.arguments.empty() ? std::string(kDefaultExpression) : settings.arguments[0];
   auto component = com::create<io::IIO>(settings.io_prog_id.value_or(std::string(kDefaultIOProgID)));
-  if (!component) throw Failure::from_error_info(component.hr());
+  if (!component) throw launch::Failure::from_error_info(component.hr());
   std::int32_t count = 0;
   com::Variant names;
-  check((*component)->FindResources(expression, &count, &names));
+  launch::check((*component)->FindResources(expression, &count, &names));
   output.detail("expression", expression);
   output.items("resources", names_in(names, count));
 }

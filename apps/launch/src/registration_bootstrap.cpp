@@ -1,4 +1,4 @@
-#include "registration_bootstrap.h"
+#include "launch/registration_bootstrap.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -11,9 +11,9 @@
 #include "com/process.h"
 #include "com/registration.h"
 #include "com/registry.h"
-#include "failure.h"
+#include "launch/failure.h"
 
-namespace zdx {
+namespace launch {
 
 namespace {
 
@@ -57,4 +57,4 @@ void RegistrationBootstrap::register_siblings(std::span<const SiblingLibrary> li
   }
 }
 
-}  // namespace zdx
+}  // namespace launch

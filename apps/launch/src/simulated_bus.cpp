@@ -1,4 +1,4 @@
-#include "simulated_bus.h"
+#include "launch/simulated_bus.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -9,9 +9,9 @@
 #include "com/hresult.h"
 #include "com/process.h"
 #include "com/shared_library.h"
-#include "failure.h"
+#include "launch/failure.h"
 
-namespace zdx {
+namespace launch {
 
 namespace {
 
@@ -26,24 +26,24 @@ std::optional<std::string> configured_file(const std::optional<std::string>& con
   return std::nullopt;
 }
 
-// Opened only here, for --sim: a zdx for real hardware does not need the simulator at all.
+// Opened only here, for the simulated bus: a front end on real hardware does not need the simulator at all.
 // The library reads its configuration exactly as the GPIB component's later load of it
 // will, so what passes here is what the component gets.
 void validate(const std::filesystem::path& library, const std::optional<std::string>& file) {
   std::string reason;
   auto simulator = com::SharedLibrary::open(library.string(), &reason);
   if (!simulator)
-    throw Failure(simulator.hr(), {fmt::format("The simulated GPIB bus library {} cannot be loaded.", library), reason});
+    throw Failure(simulator.hr(),
+                  {fmt::format("The simulated GPIB bus library {} cannot be loaded.", library), reason});
   auto reload = reinterpret_cast<ReloadFunction>(simulator->symbol("gpibsim_reload"));
   auto error = reinterpret_cast<ErrorFunction>(simulator->symbol("gpibsim_config_error"));
   if (!reload || !error)
     throw Failure(com::CO_E_DLLNOTFOUND,
                   {fmt::format("The library {} is not the simulated GPIB bus (no gpibsim_reload).", library)});
   if (reload() == 0) return;
-  throw Failure(com::E_INVALIDARG,
-                {file ? fmt::format("The simulated bus configuration {} cannot be used.", *file)
-                      : std::string("The simulated bus cannot be set up."),
-                 error()});
+  throw Failure(com::E_INVALIDARG, {file ? fmt::format("The simulated bus configuration {} cannot be used.", *file)
+                                         : std::string("The simulated bus cannot be set up."),
+                                    error()});
 }
 
 }  // namespace
@@ -59,4 +59,4 @@ void SimulatedBus::install(const std::optional<std::string>& config_file) const 
   check(com::set_process_environment("QOR_GPIB_LIBRARY", library_.string()));
 }
 
-}  // namespace zdx
+}  // namespace launch

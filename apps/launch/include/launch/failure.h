@@ -1,18 +1,19 @@
-// Failure: what went wrong in a command, as the system describes it: the HRESULT and the
-// description lines, outermost first, with an optional hint on what the user can do.
+// Failure: what went wrong, as the system describes it: the HRESULT and the description
+// lines, outermost first, with an optional hint on what the user can do. Every front end
+// that launches the system reports its failures so; what() is the outermost line.
 #pragma once
 
-#include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "com/hresult.h"
 
-namespace zdx {
+namespace launch {
 
-class Failure : public std::exception {
+class Failure : public std::runtime_error {
  public:
   // Control characters in the lines are escaped.
   Failure(com::HRESULT hr, std::vector<std::string> lines);
@@ -43,4 +44,4 @@ class Failure : public std::exception {
 // Throws the thread's description of hr when hr is a failure; hands hr back otherwise.
 com::HRESULT check(com::HRESULT hr);
 
-}  // namespace zdx
+}  // namespace launch

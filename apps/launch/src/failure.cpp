@@ -1,4 +1,4 @@
-#include "failure.h"
+#include "launch/failure.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "com/errorinfo.h"
 #include "com/quoted_text.h"
 
-namespace zdx {
+namespace launch {
 
 namespace {
 
@@ -31,7 +31,8 @@ std::vector<std::string> split_lines(std::string_view text) {
 
 // Descriptions quote what instruments, components and users sent; whatever a layer did not
 // escape itself must not reach a terminal raw.
-Failure::Failure(com::HRESULT hr, std::vector<std::string> lines) : hr_(hr), lines_(std::move(lines)) {
+Failure::Failure(com::HRESULT hr, std::vector<std::string> lines)
+    : std::runtime_error("failure"), hr_(hr), lines_(std::move(lines)) {
   for (auto& line : lines_) line = com::EscapedText(line);
 }
 
@@ -57,4 +58,4 @@ com::HRESULT check(com::HRESULT hr) {
   return hr;
 }
 
-}  // namespace zdx
+}  // namespace launch

@@ -1,14 +1,14 @@
-// SimulatedBus: --sim. Points the GPIB component of this process at the simulated bus
-// library built beside zdx, with the configuration the user chose, checked before anything
-// connects: a bad file is reported with its reason, rather than as a bus that fails every
-// call.
+// SimulatedBus: the simulated bus instead of a real one (zdx --sim). Points the GPIB
+// component of this process at the simulated bus library built beside the front end, with the configuration the user
+// chose, checked before anything connects: a bad file is reported with its reason, rather than as a bus that fails
+// every call.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
-namespace zdx {
+namespace launch {
 
 class SimulatedBus {
  public:
@@ -22,4 +22,4 @@ class SimulatedBus {
   std::filesystem::path library_;
 };
 
-}  // namespace zdx
+}  // namespace launch
