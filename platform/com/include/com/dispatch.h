@@ -338,10 +338,10 @@ constexpr auto method(std::string_view name, DispId id, Options... options) {
 
 // A method without [out,retval]: every out parameter is an [out] argument, and the call
 // returns nothing (as GetWaveformData hands back both arrays through its arguments).
-template <auto Method>
-constexpr auto method_without_retval(std::string_view name, DispId id, OptionalFrom opt = {}) {
+template <auto Method, class... Options>
+constexpr auto method_without_retval(std::string_view name, DispId id, Options... options) {
   return detail::Rows<detail::ClassOf<Method>, 1>{
-      {detail::Invoker<Method, DISPATCH_METHOD, false>::entry(name, id, opt)}};
+      {detail::Invoker<Method, DISPATCH_METHOD, false>::entry(name, id, detail::entry_options(options...))}};
 }
 
 // A property with its get and, unless it is read-only, its put.
