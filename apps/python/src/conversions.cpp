@@ -344,7 +344,9 @@ com::Variant from_python(py::handle value) {
   if (PyUnicode_Check(value.ptr())) return com::Variant(text_from_python(value));
   if (py::isinstance(value, cached("datetime", "date"))) return com::Variant(date_from_python(value));
   if (PyBytes_Check(value.ptr()) || PyByteArray_Check(value.ptr())) {
-    std::string bytes = py::bytes(py::reinterpret_borrow<py::object>(value));
+    PyObject* copy = PyBytes_FromObject(value.ptr());
+    if (!copy) throw py::error_already_set();
+    std::string bytes = py::reinterpret_steal<py::bytes>(copy);
     return com::Variant(com::SafeArray::bytes(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
   }

@@ -377,7 +377,10 @@ class Object:
         self._native.invoke(0, _PUT, args + [value], 0, False)
 
     def __len__(self):
-        return self.Count
+        try:
+            return self.Count
+        except AttributeError:
+            raise TypeError("The object has no Count: it is no collection.") from None
 
     def __iter__(self):
         return iter(self._native.enumerate())
