@@ -22,7 +22,7 @@ from pathlib import Path as _Path
 
 from . import _zdx
 
-__all__ = ["create", "simulated", "server", "register_server", "set_array_mode", "Object", "Error", "Null",
+__all__ = ["create", "simulated", "server", "use_simulated_bus", "register_server", "set_array_mode", "Object", "Error", "Null",
            "Missing", "ErrorValue", "Array", "Picture"]
 
 _METHOD, _GET, _PUT, _PUTREF = 1, 2, 4, 8
@@ -438,11 +438,17 @@ def server():
     return create(_zdx.SERVER_PROGID)
 
 
-def simulated(config=None):
-    """A new server object whose GPIB component talks to the simulated bus (configured by
-    the file config, else $QOR_GPIBSIM_CONFIG, else the built-in bus with a 47310 at
-    GPIB0::7::INSTR)."""
+def use_simulated_bus(config=None):
+    """Points the GPIB component of this process at the simulated bus built beside the
+    package, configured by the file config, else $QOR_GPIBSIM_CONFIG, else the built-in bus
+    with a 47310 at GPIB0::7::INSTR. A bad configuration raises zdx.Error with its reason.
+    Takes effect for components created after it."""
     _prepare(True, config)
+
+
+def simulated(config=None):
+    """A new server object on the simulated bus (see use_simulated_bus)."""
+    use_simulated_bus(config)
     return _wrap(_zdx.create(_zdx.SERVER_PROGID))
 
 
