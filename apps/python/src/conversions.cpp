@@ -358,6 +358,14 @@ com::Variant from_python(py::handle value) {
   if (py::isinstance<UnknownHandle>(value)) return com::Variant(com::Ptr<com::IUnknown>(value.cast<UnknownHandle&>().get()));
   if (py::isinstance(value, types.error_value)) return com::Variant::error(value.attr("code").cast<com::HRESULT>());
   if (numpy_loaded() && py::isinstance<py::array>(value)) return numpy_from_python(py::reinterpret_borrow<py::array>(value));
+  // Numbers of other types (numpy's scalars): by what they say they are.
+  if (numpy_loaded() && py::isinstance(value, cached("numpy", "bool_"))) return com::Variant(PyObject_IsTrue(value.ptr()) == 1);
+  if (PyIndex_Check(value.ptr())) return integer_from_python(py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr())));
+  if (PyFloat_Check(value.ptr()) || py::hasattr(value, "__float__")) {
+    double d = PyFloat_AsDouble(value.ptr());
+    if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+    return com::Variant(d);
+  }
   if (py::isinstance<py::list>(value) || py::isinstance<py::tuple>(value)) return sequence_from_python(value);
   raise(PyExc_TypeError, "A value of type " + py::str(value.get_type().attr("__name__")).cast<std::string>() +
                              " cannot be passed to an automation member.");

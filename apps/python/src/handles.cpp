@@ -40,6 +40,13 @@ com::DispId DispatchHandle::id_of(const std::string& name) const {
   return id;
 }
 
+py::object DispatchHandle::table_key() const {
+  auto rows = com::members_of(target_.get());
+  com::clear_error_info();
+  if (!rows) return py::none();
+  return py::int_(reinterpret_cast<std::uintptr_t>(rows->data()));
+}
+
 py::object DispatchHandle::members() const {
   auto rows = com::members_of(target_.get());
   com::clear_error_info();
@@ -51,7 +58,7 @@ py::object DispatchHandle::members() const {
     out.append(py::make_tuple(py::str(e.name.data(), e.name.size()), e.id, e.kind, e.min_args, e.max_args,
                               e.out_args, e.retval, names));
   }
-  return py::make_tuple(reinterpret_cast<std::uintptr_t>(rows->data()), out);
+  return out;
 }
 
 py::object DispatchHandle::invoke(com::DispId id, std::uint16_t flags, const py::sequence& args,

@@ -36,8 +36,10 @@ class DispatchHandle : public Handle {
 
   // The DISPID of a member; AttributeError when the object has none of that name.
   com::DispId id_of(const std::string& name) const;
-  // (table key, [(name, dispid, kind, min_args, max_args, out_args, retval, [param names])]),
-  // or None for an object that does not describe its members. Rows of one table share the key.
+  // The key of the table the object answers from (rows of one table share it), or None for
+  // an object that does not describe its members.
+  py::object table_key() const;
+  // [(name, dispid, kind, min_args, max_args, out_args, retval, [param names])], or None.
   py::object members() const;
   // Invokes with the arguments in natural order. Arguments in out_args slots are passed by
   // reference and handed back after the result: the result alone when nothing is written

@@ -73,6 +73,7 @@ PYBIND11_MODULE(_zdx, m) {
 
   py::class_<DispatchHandle>(m, "DispatchHandle")
       .def("id_of", &DispatchHandle::id_of)
+      .def("table_key", &DispatchHandle::table_key)
       .def("members", &DispatchHandle::members)
       .def("invoke", &DispatchHandle::invoke, py::arg("dispid"), py::arg("flags"), py::arg("args"),
            py::arg("out_args") = 0, py::arg("retval") = true)

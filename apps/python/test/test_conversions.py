@@ -52,6 +52,18 @@ def test_values_arrive_with_their_type_and_come_back_unchanged(sample, array_mod
     assert type(echoed) is type(back) or isinstance(echoed, zdx.Array)
 
 
+@pytest.mark.parametrize("value, vartype, back", [
+    (numpy.int64(-7), VT_I4, -7),
+    (numpy.int64(2**40), VT_R8, 2.0**40),
+    (numpy.uint8(200), VT_I4, 200),
+    (numpy.float32(0.5), VT_R8, 0.5),
+    (numpy.bool_(True), VT_BOOL, True),
+])
+def test_numpy_scalars_pass_as_the_numbers_they_are(sample, value, vartype, back):
+    assert sample.TypeOf(value) == vartype
+    assert sample.Echo(value) == back
+
+
 def test_missing_is_an_argument_left_out(sample):
     assert sample.Echo() is zdx.Missing
     assert sample.Echo(zdx.Missing) is zdx.Missing

@@ -210,12 +210,12 @@ _KIND_SLOT = {_METHOD: "method", _GET: "get", _PUT: "put", _PUTREF: "putref"}
 _tables = {}
 
 
-def _table(key, rows):
+def _table(key, native):
     """The members of one dispatch table by lower-case name, and its class, made once."""
     found = _tables.get(key)
     if found is None:
         members = {}
-        for name, dispid, kind, min_args, max_args, out_args, retval, params in rows:
+        for name, dispid, kind, min_args, max_args, out_args, retval, params in native.members():
             m = members.setdefault(name.lower(), _Member(name, dispid))
             setattr(m, _KIND_SLOT[kind], _Row(kind, min_args, max_args, out_args, retval, params))
         lines = []
@@ -234,10 +234,10 @@ def _table(key, rows):
 
 
 def _wrap(native):
-    described = native.members()
-    if described is None:
+    key = native.table_key()
+    if key is None:
         return Object(native, None)
-    members, cls = _table(*described)
+    members, cls = _table(key, native)
     return cls(native, members)
 
 
