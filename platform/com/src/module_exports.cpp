@@ -1,36 +1,17 @@
 #include "com/module_exports.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <system_error>
-
-#include <fmt/format.h>
 
 #include "com/registry.h"
+#include "com/shared_library.h"
 
 namespace com {
 
 namespace {
 
 constexpr std::string_view kSource = "module registration";
-
-// The library that holds the table: the table is data of that library.
-Result<std::filesystem::path> library_of(const void* address) {
-  Dl_info info{};
-  if (::dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname)
-    return Result<std::filesystem::path>::fail(
-        report_error(E_FAIL, "Cannot find the path of the library being registered", std::string(kSource)));
-  std::error_code ec;
-  auto path = std::filesystem::absolute(info.dli_fname, ec);
-  if (ec)
-    return Result<std::filesystem::path>::fail(
-        report_error(E_FAIL, fmt::format("Cannot make {} absolute: {}", info.dli_fname, ec.message()),
-                     std::string(kSource)));
-  return path.lexically_normal();
-}
 
 ClassRegistration registration_of(const ModuleTable& table, const ClassEntry& entry,
                                   const std::filesystem::path& library) {
@@ -68,7 +49,8 @@ HRESULT module_get_class_object(const ModuleTable& table, const Guid& clsid, con
 
 HRESULT module_register(const ModuleTable& table) {
   return guarded([&] {
-    auto library = library_of(&table);
+    // The library that holds the table: the table is data of that library.
+    auto library = library_path_of(&table);
     if (!library) return library.hr();
     return registry::update([&](registry::Key& root) {
       for (const auto& entry : table.classes)

@@ -2,9 +2,26 @@
 
 #include <dlfcn.h>
 
+#include <system_error>
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "com/errorinfo.h"
+
 namespace com {
+
+Result<std::filesystem::path> library_path_of(const void* address) {
+  using R = Result<std::filesystem::path>;
+  Dl_info info{};
+  if (::dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname)
+    return R::fail(report_error(E_FAIL, "Cannot find the path of the library that holds this code."));
+  std::error_code ec;
+  auto path = std::filesystem::absolute(info.dli_fname, ec);
+  if (ec)
+    return R::fail(report_error(E_FAIL, fmt::format("Cannot make {} absolute: {}", info.dli_fname, ec.message())));
+  return path.lexically_normal();
+}
 
 Result<SharedLibrary> SharedLibrary::open(const std::string& name, std::string* reason) {
   void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -9,9 +9,9 @@ TreeSupport47310::TreeSupport47310(std::string_view class_name, std::string_view
   error_.PutHelpFile(std::string(kHelpFile));
 }
 
-std::string TreeSupport47310::Context(std::string_view member) const {
-  return fmt::format("{}::{}", class_name_, member);
-}
+TreeSupport47310::ContextText::ContextText(std::string_view class_name, std::string_view member) noexcept
+    : size_(static_cast<std::size_t>(fmt::format_to_n(text_.data(), text_.size(), "{}::{}", class_name, member).out -
+                                     text_.data())) {}
 
 void TreeSupport47310::FailHere(ResultVar& hr, com::HRESULT code) {
   com::clear_error_info();
@@ -19,12 +19,12 @@ void TreeSupport47310::FailHere(ResultVar& hr, com::HRESULT code) {
   throw HResultError(code);
 }
 
-com::HRESULT TreeSupport47310::DoInstallResources(com::IUnknown* resources) {
+com::HRESULT TreeSupport47310::DoInstallResources(com::IUnknown* resources) noexcept {
   return entry(error_, Context("InstallResources"), Kind::method,
                [&](ResultVar& hr) { hr.keep([&] { proxy_.PutResources(resources); }); });
 }
 
-com::HRESULT TreeSupport47310::DoInstallHelpfile(const std::optional<std::string>& name) {
+com::HRESULT TreeSupport47310::DoInstallHelpfile(const std::optional<std::string>& name) noexcept {
   return entry(error_, Context("InstallHelpfile"), Kind::method, [&](ResultVar&) { error_.PutHelpFile(name); });
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -477,27 +478,65 @@ TEST_F(core47310_test, members_are_reached_by_name_with_the_documented_dispids) 
     ASSERT_EQ(com::dispatch_id_of(row.table, row.name, &id), com::S_OK) << row.name;
     EXPECT_EQ(id, row.id) << row.name;
   }
-  // VPP late-bound, with and without ErrorMsg.
+  // VPP late-bound through the amplitude table, with and without ErrorMsg.
+  auto* amplitude = static_cast<server::IAmplitude47310*>(core_.get());
   Script(kChannel1On);
   Script({"ON\n", "0.25,3\n"});
   com::Variant message;
-  auto vpp = com::call_method(static_cast<server::IAmplitude47310*>(core_.get()), "VPP", {1, com::Variant::by_ref(&message)});
-  ASSERT_TRUE(vpp) << description();
-  EXPECT_EQ(*vpp, com::Variant(0.25));
+  std::vector<com::Variant> args{1, com::Variant::by_ref(&message)};
+  com::Variant result;
+  ASSERT_EQ(com::dispatch_invoke(server::kAmplitude47310Table.rows(), amplitude, 3, com::DISPATCH_METHOD, args.data(),
+                                 2, &result),
+            com::S_OK)
+      << description();
+  EXPECT_EQ(result, com::Variant(0.25));
   EXPECT_EQ(message, com::Variant("3, Result greater than or equal to value returned."));
   Script({"12\n"});
-  vpp = com::call_method(static_cast<server::IAmplitude47310*>(core_.get()), "EyeHeight", {1});
-  ASSERT_TRUE(vpp) << description();
-  EXPECT_EQ(*vpp, com::Variant(12.0));
-  // Another interface of the core through its own table.
-  Script({"7.5\n"});
-  std::vector<com::Variant> none;
-  com::Variant result;
-  ASSERT_EQ(com::dispatch_invoke(server::kHistogram47310Table.rows(), static_cast<server::IHistogram47310*>(core_.get()),
-                                 1, com::DISPATCH_METHOD, none.data(), 0, &result),
-            com::S_OK);
-  EXPECT_EQ(result, com::Variant(7.5));
+  args = {1};
+  ASSERT_EQ(com::dispatch_invoke(server::kAmplitude47310Table.rows(), amplitude, 6, com::DISPATCH_METHOD, args.data(),
+                                 1, &result),
+            com::S_OK)
+      << description();
+  EXPECT_EQ(result, com::Variant(12.0));
+  // The core's own IDispatch is that of IQorOrmelinZDXServer.
+  Script({"OSC\n"});
+  auto mode = com::call_method(static_cast<server::IQorOrmelinZDXServer*>(core_.get()), "GetInstrumentMode");
+  ASSERT_TRUE(mode) << description();
+  EXPECT_EQ(*mode, com::Variant(0));
+  com::DispId id = 0;
+  EXPECT_EQ(amplitude->GetIDsOfNames("VPP", &id), com::DISP_E_UNKNOWNNAME);
+}
+
+// --- the raw I/O members -------------------------------------------------------------------
+
+TEST_F(core47310_test, raw_io_members_pass_through_to_the_component) {
+  ASSERT_EQ(core_->WriteValue(com::Variant(":TIM:SCAL?")), com::S_OK) << description();
+  Script({"2.5E-9\n"});
+  com::Variant value;
+  ASSERT_EQ(core_->ReadValue(&value, "D"), com::S_OK) << description();
+  EXPECT_EQ(value, com::Variant(2.5e-9));
+  const std::vector<std::uint8_t> bytes{'*', 'C', 'L', 'S'};
+  ASSERT_EQ(core_->WriteBytes(4, com::Variant(com::SafeArray::bytes(bytes))), com::S_OK) << description();
+  EXPECT_EQ(Writes(), (Texts{":TIM:SCAL?", "*CLS"}));
+
+  // The component's failure comes back with its code, the core's line above its text.
+  io_->fail_next("ReadValue", com::IO_E_TIMEOUT, "Timeout expired.");
+  EXPECT_EQ(core_->ReadValue(&value, ""), com::IO_E_TIMEOUT);
+  EXPECT_EQ(description(), "CCore47310::ReadValue method failed.\nTimeout expired.");
+
+  // Without a component each member says so.
+  auto alone = com::make<CCore47310>();
+  std::int32_t count = 4;
+  const std::pair<const char*, std::function<HRESULT()>> members[] = {
+      {"ReadValue", [&] { return alone->ReadValue(&value, ""); }},
+      {"WriteValue", [&] { return alone->WriteValue(com::Variant("*RST")); }},
+      {"ReadBytes", [&] { return alone->ReadBytes(&count, &value); }},
+      {"WriteBytes", [&] { return alone->WriteBytes(4, com::Variant(com::SafeArray::bytes(bytes))); }},
+  };
+  for (const auto& [name, call] : members) {
+    EXPECT_EQ(call(), com::E_UNEXPECTED) << name;
+    EXPECT_EQ(description(), fmt::format("CCore47310::{} method failed.\nThere is no I/O component loaded.", name));
+  }
 }
 
 }  // namespace
-

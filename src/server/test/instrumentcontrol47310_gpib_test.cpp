@@ -105,7 +105,7 @@ TEST_F(instrumentcontrol47310_gpib_test, saved_state_is_recalled) {
   EXPECT_DOUBLE_EQ(TimebaseScale(), 1e-9);
   std::int32_t result = -1;
   std::string message;
-  ASSERT_EQ(core_->SelfTest(&result, &message), com::S_OK) << description();
+  ASSERT_EQ(core_->SelfTest(&message, &result), com::S_OK) << description();
   EXPECT_EQ(result, 0);
 }
 

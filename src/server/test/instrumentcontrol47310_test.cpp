@@ -166,7 +166,7 @@ TEST_F(instrumentcontrol47310_test, self_test_gives_a_message_only_with_a_second
     io_->reply(c.reply);
     std::int32_t result = -7;
     std::string message = "stale";
-    ASSERT_EQ(core_->SelfTest(&result, &message), com::S_OK) << description();
+    ASSERT_EQ(core_->SelfTest(&message, &result), com::S_OK) << description();
     EXPECT_EQ(Writes(), Texts{"*TST?"});
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(message, c.message);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,10 @@ class ScriptedCore : public ::testing::Test {
  protected:
   void SetUp() override { Connect("A.04.00"); }
 
-  // A new core and component, connected through the core's IO property.
-  void Connect(const std::string& firmware) {
-    core_ = com::make<CCore47310>();
+  // A new core and component, connected through the core's IO property; ranges: the
+  // channel and module ranges of the models.
+  void Connect(const std::string& firmware, std::span<const RangesRecord> ranges = CRanges47310::Ranges47310()) {
+    core_ = com::make<CCore47310>(CQorConnectObject::RegistryComponentFactory(), ranges);
     io_ = com::make<ioutils::testing::ScriptedIO>();
     io_->set_connected("GPIB0::7::INSTR");
     io_->reply("TESSEN,47310B,US40010101," + firmware + "\n");
@@ -37,6 +39,9 @@ class ScriptedCore : public ::testing::Test {
     com::clear_error_info();
   }
 
+  void Script(const std::vector<std::string>& replies) {
+    for (const auto& r : replies) io_->reply(r);
+  }
   const std::vector<std::string>& Writes() const { return io_->writes(); }
 
   PrivateFolders folders_;

@@ -250,7 +250,8 @@ struct Invoker {
   using S = Signature<decltype(Member)>;
   using C = typename S::Class;
   static_assert(std::is_base_of_v<IDispatch, C>, "a dispatch member belongs to an automation interface");
-  static_assert(!Retval || Kind == DISPATCH_METHOD || Kind == DISPATCH_PROPERTYGET, "only a method or a get returns a value");
+  static_assert(!Retval || Kind == DISPATCH_METHOD || Kind == DISPATCH_PROPERTYGET,
+                "only a method or a get returns a value");
   static constexpr bool has_retval = Retval;
   static constexpr auto kLayout = layout<S>(has_retval);
   static_assert(has_retval || kLayout.max_args == S::arity, "a property put takes no out parameter");

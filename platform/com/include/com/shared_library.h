@@ -3,12 +3,17 @@
 // is closed again when the last SharedLibrary for it goes: nothing of it escapes its owner.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "com/result.h"
 
 namespace com {
+
+// The absolute path of the loaded library (or program) that holds address, for a library
+// that looks for its own installation folder. E_FAIL, described, when the loader cannot say.
+Result<std::filesystem::path> library_path_of(const void* address);
 
 class SharedLibrary {
  public:

@@ -18,12 +18,14 @@
 #include <utility>
 
 #include "com/dispatch.h"
+#include "com/errorinfo.h"
 #include "com/hresult.h"
 #include "com/variant.h"
 #include "server/commands47310.h"
 #include "server/coreparts47310.h"
 #include "server/dispatch47310.h"
 #include "server/entry.h"
+#include "server/install47310.h"
 #include "server/instrumentcontrol47310.h"
 #include "server/instrumentqueries47310.h"
 #include "server/interfaces47310.h"
@@ -34,13 +36,18 @@
 #include "server/qorerrorobject.h"
 #include "server/ranges47310.h"
 #include "server/screenimage47310.h"
+#include "server/serverdispatch47310.h"
+#include "server/serverinterfaces47310.h"
 #include "server/waveforms47310.h"
 
 namespace server {
 
-class CCore47310 : public com::DispatchObject<kAmplitude47310Table, ITime47310, IMeasure47310, IHistogram47310,
-                                              IMaskTest47310, IMarker47310, ITDR47310, ITimebase47310,
-                                              IResponse47310, IChannelCore47310> {
+// Its IDispatch answers IQorOrmelinZDXServer; the other interfaces are reached through
+// their vtables, or late-bound through their own tables (server/dispatch47310.h).
+class CCore47310
+    : public com::DispatchObject<kQorOrmelinZDXServerTable, IUtilities47310, IAmplitude47310, ITime47310, IMeasure47310,
+                                 IHistogram47310, IMaskTest47310, IMarker47310, ITDR47310, ITimebase47310,
+                                 IResponse47310, IChannelCore47310, com::ISupportErrorInfo, IInstallSupport> {
  public:
   explicit CCore47310(CQorConnectObject::ComponentFactory components = CQorConnectObject::RegistryComponentFactory(),
                       std::span<const RangesRecord> ranges = CRanges47310::Ranges47310());
@@ -150,55 +157,98 @@ class CCore47310 : public com::DispatchObject<kAmplitude47310Table, ITime47310, 
   com::HRESULT ChannelScale(std::int32_t channel, std::string* m, double* v) override;
   com::HRESULT ChannelOffset(std::int32_t channel, std::string* m, double* v) override;
 
-  // --- the members of the top-level and utilities interfaces that the core carries ---
-  com::HRESULT GetInstrumentMode(std::int32_t* mode) { return measurements_.ReadMode(mode, nullptr); }
-  com::HRESULT GetWaveformData(std::int32_t c, std::int32_t r, com::Variant* t, com::Variant* d, std::int32_t* start, std::int32_t* width) { return waveforms_.GetWaveformData(c, r, t, d, start, width); }
-  com::HRESULT GetAllWaveformData(com::Variant* d, std::int32_t* start, std::int32_t* width) { return waveforms_.GetAllWaveformData(d, start, width); }
-  com::HRESULT GetAcquisitionPoints(std::int32_t* points) { return waveforms_.GetAcquisitionPoints(points); }
-  com::HRESULT setSource(const std::string& value) { return waveforms_.SetSource(value); }
-  com::HRESULT WaveformXUnits(std::string* v) { return Forward(question::WaveformXUnits, v); }
-  com::HRESULT WaveformYUnits(std::string* v) { return Forward(question::WaveformYUnits, v); }
-  com::HRESULT LeftModuleModel(std::string* m, std::string* v) { return Forward(question::LeftModuleModel, m, v); }
-  com::HRESULT RightModuleModel(std::string* m, std::string* v) { return Forward(question::RightModuleModel, m, v); }
-  com::HRESULT LeftModuleSerialNumber(std::string* m, std::string* v) { return Forward(question::LeftModuleSerialNumber, m, v); }
-  com::HRESULT RightModuleSerialNumber(std::string* m, std::string* v) { return Forward(question::RightModuleSerialNumber, m, v); }
+  // clang-format off
+  // --- IQorOrmelinZDXServer: the connection (the sub-objects are the top-level object's) ---
+  com::HRESULT Close() override { return connection_.Close(); }
+  com::HRESULT Connect(const std::optional<std::string>& name, const std::optional<std::string>& io_prog_id) override { return control_.Connect(name, io_prog_id); }
+  com::HRESULT get_ConnectionName(std::string* name) override { return connection_.get_ConnectionName(name); }
+  com::HRESULT get_ConnectedModel(std::string* model) override { return connection_.get_ConnectedModel(model); }
+  com::HRESULT get_ConnectedStatus(com::VariantBool* connected) override { return connection_.get_ConnectedStatus(connected); }
+  com::HRESULT ReadValue(com::Variant* value, const std::string& format) override;
+  com::HRESULT WriteValue(const com::Variant& value) override;
+  com::HRESULT ReadBytes(std::int32_t* count, com::Variant* data) override;
+  com::HRESULT WriteBytes(std::int32_t count, const com::Variant& data) override;
+  com::HRESULT GetScreenImage(std::int32_t format, com::Ptr<com::IPicture>* picture) override { return screen_.GetScreenImage(format, picture); }
+  com::HRESULT SaveScreenImage(const std::string& file_name, std::int32_t format) override { return screen_.SaveScreenImage(file_name, format); }
+  com::HRESULT get_Channels(com::Ptr<IChannels47310>*) override { return com::E_NOTIMPL; }
+  com::HRESULT get_Measure(com::Ptr<IMeasure47310>*) override { return com::E_NOTIMPL; }
+  com::HRESULT get_Utilities(com::Ptr<IUtilities47310>*) override { return com::E_NOTIMPL; }
+  com::HRESULT get_Timebase(com::Ptr<ITimebase47310>*) override { return com::E_NOTIMPL; }
+  com::HRESULT get_Response(com::Ptr<IResponse47310>*) override { return com::E_NOTIMPL; }
+  com::HRESULT AutoScale() override { return control_.Run(action::AutoScale); }
+  com::HRESULT Digitize() override { return control_.Run(action::Digitize); }
+  com::HRESULT GetAllWaveformData(com::Variant* d, std::int32_t* start, std::int32_t* width) override { return waveforms_.GetAllWaveformData(d, start, width); }
+  com::HRESULT GetWaveformData(std::int32_t c, std::int32_t r, com::Variant* t, com::Variant* d, std::int32_t* start, std::int32_t* width) override { return waveforms_.GetWaveformData(c, r, t, d, start, width); }
+  com::HRESULT GetAcquisitionPoints(std::int32_t* points) override { return waveforms_.GetAcquisitionPoints(points); }
+  com::HRESULT Run() override { return control_.Run(action::Run); }
+  com::HRESULT SingleTrigger() override { return control_.Run(action::SingleTrigger); }
+  com::HRESULT StopTrigger() override { return control_.Run(action::StopTrigger); }
+  com::HRESULT GetInstrumentMode(std::int32_t* mode) override { return measurements_.ReadMode(mode, nullptr); }
 
-  // --- screen images (ScreenImage47310) ---
-  com::HRESULT GetScreenImage(std::int32_t format, com::Ptr<com::IPicture>* picture) { return screen_.GetScreenImage(format, picture); }
-  com::HRESULT SaveScreenImage(const std::string& file_name, std::int32_t format) { return screen_.SaveScreenImage(file_name, format); }
+  // --- IUtilities47310: the identity of the component ---
+  com::HRESULT ComponentManufacturer(std::string* text) override { return control_.ComponentManufacturer(text); }
+  com::HRESULT ComponentDescription(std::string* text) override { return control_.ComponentDescription(text); }
+  com::HRESULT ComponentVersion(std::string* text) override { return control_.ComponentVersion(text); }
+  com::HRESULT ComponentProgID(std::string* text) override { return control_.ComponentProgID(text); }
+  com::HRESULT get_InstanceName(std::string* name) override { return control_.GetInstanceName(name); }
+  com::HRESULT put_InstanceName(const std::optional<std::string>& name) override { return control_.PutInstanceName(name); }
+  // --- IUtilities47310: the connection's properties and checks ---
+  com::HRESULT get_DetectDeviceErrors(com::VariantBool* on) override { return connection_.get_DetectDeviceErrors(on); }
+  com::HRESULT put_DetectDeviceErrors(com::VariantBool on) override { return connection_.put_DetectDeviceErrors(on); }
+  com::HRESULT get_InstrumentFirmwareVersion(std::string* v) override { return connection_.get_InstrumentFirmwareVersion(v); }
+  com::HRESULT put_InstrumentFirmwareVersion(const std::optional<std::string>& v) override { return connection_.put_InstrumentFirmwareVersion(v); }
+  com::HRESULT get_InstrumentManufacturer(std::string* v) override { return connection_.get_InstrumentManufacturer(v); }
+  com::HRESULT put_InstrumentManufacturer(const std::optional<std::string>& v) override { return connection_.put_InstrumentManufacturer(v); }
+  com::HRESULT get_InstrumentModel(std::string* v) override { return connection_.get_InstrumentModel(v); }
+  com::HRESULT put_InstrumentModel(const std::optional<std::string>& v) override { return connection_.put_InstrumentModel(v); }
+  com::HRESULT get_InstrumentOptions(com::Variant* options) override { return connection_.get_InstrumentOptions(options); }
+  com::HRESULT get_InstrumentSerialNumber(std::string* v) override { return connection_.get_InstrumentSerialNumber(v); }
+  com::HRESULT put_InstrumentSerialNumber(const std::optional<std::string>& v) override { return connection_.put_InstrumentSerialNumber(v); }
+  com::HRESULT get_IO(com::Ptr<com::IUnknown>* io) override { return connection_.get_IO(io); }
+  com::HRESULT put_IO(com::IUnknown* io) override { return control_.PutIO(io); }
+  com::HRESULT get_IOProgID(std::string* prog_id) override { return connection_.get_IOProgID(prog_id); }
+  com::HRESULT QueryInstrumentError(std::int32_t* number, std::string* message) override { return connection_.QueryInstrumentError(number, message); }
+  com::HRESULT get_Timeout(std::int32_t* ms) override { return connection_.get_Timeout(ms); }
+  com::HRESULT put_Timeout(std::int32_t ms) override { return connection_.put_Timeout(ms); }
+  com::HRESULT VerifyDevice(const std::optional<std::string>& model, const std::optional<std::string>& firmware, const std::optional<std::string>& serial, com::VariantBool* matches) override { return connection_.VerifyDevice(model, firmware, serial, matches); }
+  com::HRESULT VerifyOption(const std::string& option, com::VariantBool* present) override { return connection_.VerifyOption(option, present); }
+  // --- IUtilities47310: the instrument as a whole ---
+  com::HRESULT ClearDevice() override { return control_.ClearDevice(); }
+  com::HRESULT ClearStatus() override { return control_.Run(action::ClearStatus); }
+  com::HRESULT get_PanelLock(com::VariantBool* locked) override { return control_.GetPanelLock(locked); }
+  com::HRESULT put_PanelLock(com::VariantBool locked) override { return control_.PutPanelLock(locked); }
+  com::HRESULT Preset() override { return control_.Run(action::Preset); }
+  com::HRESULT get_RangeChecking(com::VariantBool* on) override { return control_.GetRangeChecking(on); }
+  com::HRESULT put_RangeChecking(com::VariantBool on) override { return control_.PutRangeChecking(on); }
+  com::HRESULT ReadStateData(com::Variant* block) override { return control_.ReadStateData(block); }
+  com::HRESULT RecallState(std::int32_t state) override { return control_.Run(action::RecallState, state); }
+  com::HRESULT Reset() override { return control_.Run(action::Reset); }
+  com::HRESULT SaveState(std::int32_t state) override { return control_.Run(action::SaveState, state); }
+  com::HRESULT SelfTest(std::string* message, std::int32_t* result) override { return control_.SelfTest(result, message); }
+  com::HRESULT SupportedModels(com::Variant* models) override { return control_.SupportedModels(models); }
+  com::HRESULT WriteStateData(const com::Variant& block) override { return control_.WriteStateData(block); }
+  // --- IUtilities47310: its own members ---
+  com::HRESULT LeftModuleModel(std::string* m, std::string* v) override { return Forward(question::LeftModuleModel, m, v); }
+  com::HRESULT RightModuleModel(std::string* m, std::string* v) override { return Forward(question::RightModuleModel, m, v); }
+  com::HRESULT LeftModuleSerialNumber(std::string* m, std::string* v) override { return Forward(question::LeftModuleSerialNumber, m, v); }
+  com::HRESULT RightModuleSerialNumber(std::string* m, std::string* v) override { return Forward(question::RightModuleSerialNumber, m, v); }
+  com::HRESULT WaveformXUnits(std::string* v) override { return Forward(question::WaveformXUnits, v); }
+  com::HRESULT WaveformYUnits(std::string* v) override { return Forward(question::WaveformYUnits, v); }
+  com::HRESULT setSource(const std::string& value) override { return waveforms_.SetSource(value); }
+  // clang-format on
 
-  // --- the instrument as a whole (InstrumentControl47310) ---
-  com::HRESULT Connect(const std::optional<std::string>& name, const std::optional<std::string>& io_prog_id) { return control_.Connect(name, io_prog_id); }
-  com::HRESULT put_IO(com::IUnknown* io) { return control_.PutIO(io); }
-  com::HRESULT AutoScale() { return control_.Run(action::AutoScale); }
-  com::HRESULT Digitize() { return control_.Run(action::Digitize); }
-  com::HRESULT Run() { return control_.Run(action::Run); }
-  com::HRESULT SingleTrigger() { return control_.Run(action::SingleTrigger); }
-  com::HRESULT StopTrigger() { return control_.Run(action::StopTrigger); }
-  com::HRESULT Reset() { return control_.Run(action::Reset); }
-  com::HRESULT Preset() { return control_.Run(action::Preset); }
-  com::HRESULT ClearStatus() { return control_.Run(action::ClearStatus); }
-  com::HRESULT ClearDevice() { return control_.ClearDevice(); }
-  com::HRESULT SaveState(std::int32_t state) { return control_.Run(action::SaveState, state); }
-  com::HRESULT RecallState(std::int32_t state) { return control_.Run(action::RecallState, state); }
-  com::HRESULT get_PanelLock(com::VariantBool* locked) { return control_.GetPanelLock(locked); }
-  com::HRESULT put_PanelLock(com::VariantBool locked) { return control_.PutPanelLock(locked); }
-  com::HRESULT get_RangeChecking(com::VariantBool* on) { return control_.GetRangeChecking(on); }
-  com::HRESULT put_RangeChecking(com::VariantBool on) { return control_.PutRangeChecking(on); }
-  com::HRESULT ReadStateData(com::Variant* block) { return control_.ReadStateData(block); }
-  com::HRESULT WriteStateData(const com::Variant& block) { return control_.WriteStateData(block); }
-  com::HRESULT SelfTest(std::int32_t* result, std::string* message) { return control_.SelfTest(result, message); }
-  com::HRESULT SupportedModels(com::Variant* models) { return control_.SupportedModels(models); }
-  com::HRESULT ComponentDescription(std::string* text) { return control_.ComponentDescription(text); }
-  com::HRESULT ComponentManufacturer(std::string* text) { return control_.ComponentManufacturer(text); }
-  com::HRESULT ComponentVersion(std::string* text) { return control_.ComponentVersion(text); }
-  com::HRESULT ComponentProgID(std::string* text) { return control_.ComponentProgID(text); }
-  com::HRESULT get_InstanceName(std::string* name) { return control_.GetInstanceName(name); }
-  com::HRESULT put_InstanceName(const std::optional<std::string>& name) { return control_.PutInstanceName(name); }
+  // --- ISupportErrorInfo: every automation interface of the core describes its failures ---
+  com::HRESULT InterfaceSupportsErrorInfo(const com::Guid& iid) override;
+
+  // --- IInstallSupport: the resources and help file of the core and its connection ---
+  com::HRESULT InstallResources(com::IUnknown* resources) override;
+  com::HRESULT InstallHelpfile(const std::optional<std::string>& name) override;
 
   CQorErrorObject& ErrorObject() noexcept { return error_; }
 
  private:
+  // The connection's I/O component; E_UNEXPECTED when none is loaded.
+  com::Ptr<io::IIO> LoadedIO(ResultVar& hr);
   // The forwarding helper: runs the row's concern inside the entry of the row's context.
   template <class Row, class... Args>
   com::HRESULT Forward(const Row& row, Args&&... args) noexcept {

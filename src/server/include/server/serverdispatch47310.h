@@ -63,15 +63,15 @@ inline constexpr auto kQorOrmelinZDXServerTable = com::dispatch_table<IQorOrmeli
     com::method<&IQorOrmelinZDXServer::WriteBytes>("WriteBytes", dispid::WriteBytes),
     com::method<&IQorOrmelinZDXServer::GetScreenImage>("GetScreenImage", dispid::GetScreenImage),
     com::method<&IQorOrmelinZDXServer::SaveScreenImage>("SaveScreenImage", dispid::SaveScreenImage),
+    com::property<&IQorOrmelinZDXServer::get_Channels>("Channels", dispid::Channels),
     com::property<&IQorOrmelinZDXServer::get_Measure>("Measure", dispid::Measure),
     com::property<&IQorOrmelinZDXServer::get_Utilities>("Utilities", dispid::Utilities),
     com::property<&IQorOrmelinZDXServer::get_Timebase>("Timebase", dispid::Timebase),
     com::property<&IQorOrmelinZDXServer::get_Response>("Response", dispid::Response),
     com::method<&IQorOrmelinZDXServer::AutoScale>("AutoScale", dispid::AutoScale),
     com::method<&IQorOrmelinZDXServer::Digitize>("Digitize", dispid::Digitize),
-    com::method_without_retval<&IQorOrmelinZDXServer::GetAllWaveformData>("GetAllWaveformData",
-                                                                          dispid::GetAllWaveformData,
-                                                                          com::optional_from(1)),
+    com::method_without_retval<&IQorOrmelinZDXServer::GetAllWaveformData>(
+        "GetAllWaveformData", dispid::GetAllWaveformData, com::optional_from(1)),
     com::method_without_retval<&IQorOrmelinZDXServer::GetWaveformData>("GetWaveformData", dispid::GetWaveformData,
                                                                        com::optional_from(4)),
     com::method<&IQorOrmelinZDXServer::GetAcquisitionPoints>("GetAcquisitionPoints", dispid::GetAcquisitionPoints),
@@ -112,6 +112,8 @@ inline constexpr com::DispId VerifyOption = 28;
 inline constexpr com::DispId WriteStateData = 29;
 }  // namespace dispid::utilities
 
+// One member a line.
+// clang-format off
 inline constexpr auto kUtilities47310Table = [] {
   namespace u = dispid::utilities;
   using I = IUtilities47310;
@@ -161,5 +163,6 @@ inline constexpr auto kUtilities47310Table = [] {
       com::method<&I::WaveformYUnits>("WaveformYUnits", dispid::WaveformYUnits),
       com::method<&I::setSource>("setSource", dispid::setSource));
 }();
+// clang-format on
 
 }  // namespace server

@@ -23,8 +23,9 @@
 
 namespace server {
 
-struct IChannels47310;
 struct IUtilities47310;
+
+// clang-format off
 
 struct IQorOrmelinZDXServer : com::IDispatch {
   static constexpr com::Guid iid = com::Guid::literal("{F38946F4-4DDF-11D4-B0F3-0050DAC92304}");
@@ -147,5 +148,7 @@ struct IUtilities47310 : IQorInstrumentUtilities {
   // The waveform source of the next reads ("CHAN1", "FUNC2", ...); no retval.
   virtual com::HRESULT setSource(const std::string& Value) = 0;                                // 52
 };
+
+// clang-format on
 
 }  // namespace server

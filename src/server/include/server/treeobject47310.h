@@ -16,6 +16,8 @@
 // E_FAIL with that line above the core's description.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,24 +49,44 @@ class TreeSupport47310 {
   com::IUnknown* Owner() const noexcept { return owner_; }
 
  protected:
+  // class_name: a literal, the class as the contexts of its reports name it.
   TreeSupport47310(std::string_view class_name, std::string_view prog_id);
   ~TreeSupport47310() = default;
 
-  // "<class>::<member>", the context of the object's own operations.
-  std::string Context(std::string_view member) const;
+  // "<class>::<member>", the context of the object's own operations, made without
+  // allocating so that a report can always be made.
+  class ContextText {
+   public:
+    ContextText(std::string_view class_name, std::string_view member) noexcept;
+    operator std::string_view() const noexcept { return {text_.data(), size_}; }
+
+   private:
+    std::array<char, 96> text_;
+    std::size_t size_;
+  };
+  ContextText Context(std::string_view member) const noexcept { return {class_name_, member}; }
   // Ends a call that failed here, with nothing below it to describe: an earlier, unrelated
   // description must not end up under this object's line.
   [[noreturn]] static void FailHere(ResultVar& hr, com::HRESULT code);
 
-  com::HRESULT DoInstallResources(com::IUnknown* resources);
-  com::HRESULT DoInstallHelpfile(const std::optional<std::string>& name);
+  // Hands out a new reference to an object this one owns, as its interface I.
+  template <class I, class Child>
+  com::HRESULT HandOut(std::string_view context, const com::Ptr<Child>& child, com::Ptr<I>* out) noexcept {
+    return entry(error_, context, Kind::method, [&](ResultVar& hr) {
+      require_out(error_, hr, out);
+      *out = com::Ptr<I>(child.get());
+    });
+  }
+
+  com::HRESULT DoInstallResources(com::IUnknown* resources) noexcept;
+  com::HRESULT DoInstallHelpfile(const std::optional<std::string>& name) noexcept;
   com::HRESULT DoSetOwner(com::IUnknown* owner) noexcept;
 
   CQorErrorObject error_;
   CQorResourcesProxy proxy_;
 
  private:
-  std::string class_name_;
+  std::string_view class_name_;
   com::IUnknown* owner_ = nullptr;
 };
 
