@@ -68,7 +68,8 @@ def server(tmp_path):
 def test_server_identifies_and_measures(server):
     assert server.Utilities.InstrumentModel == "47310B"
     vpp, message = server.Measure.Amplitude.VPP(1)
-    assert isinstance(vpp, float) and vpp > 0 and message == ""
+    assert isinstance(vpp, float) and vpp > 0
+    assert message == "0, Result correct. No problem found."
     channels = list(server.Channels)
     assert len(channels) == len(server.Channels) > 0
     assert [channel.Enabled for channel in channels][:2] == [True, True]
