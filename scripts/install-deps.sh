@@ -16,6 +16,9 @@ packages=(
   python3-docx libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils
   clang libclang-rt-14-dev
   python3
+  # the Python binding (apps/python): built for Debian's python3, tested with pytest; PyVISA
+  # with its pure-Python backend for the waveform benchmark's comparison
+  python3-dev pybind11-dev python3-numpy python3-pytest python3-pyvisa python3-pyvisa-py
 )
 
 missing=()

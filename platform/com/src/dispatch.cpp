@@ -19,6 +19,19 @@ const DispatchEntry* find_member(std::span<const DispatchEntry> table, DispId id
   return nullptr;
 }
 
+class DispatchMembers final : public Object<IDispatchMembers> {
+ public:
+  explicit DispatchMembers(std::span<const DispatchEntry> rows) : rows_(rows) {}
+  HRESULT GetMembers(std::span<const DispatchEntry>* rows) override {
+    if (!rows) return E_POINTER;
+    *rows = rows_;
+    return S_OK;
+  }
+
+ private:
+  std::span<const DispatchEntry> rows_;
+};
+
 HRESULT member_not_found(std::span<const DispatchEntry> table, DispId id) {
   for (const auto& e : table)
     if (e.id == id)
@@ -47,6 +60,27 @@ HRESULT guarded_invoke(const DispatchEntry& e, IDispatch* self, DispatchCall& ca
 }
 
 }  // namespace
+
+std::vector<std::string_view> param_names(const DispatchEntry& entry) {
+  std::vector<std::string_view> names;
+  std::string_view rest = entry.params;
+  while (!rest.empty()) {
+    auto comma = rest.find(',');
+    names.push_back(ascii::trim(rest.substr(0, comma)));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  return names;
+}
+
+HRESULT dispatch_members(std::span<const DispatchEntry> table, void** info) {
+  if (!info) return E_POINTER;
+  *info = nullptr;
+  try {
+    return make<DispatchMembers>(table)->QueryInterface(IDispatchMembers::iid, info);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
 
 HRESULT dispatch_id_of(std::span<const DispatchEntry> table, std::string_view name, DispId* id) {
   if (!id) return E_POINTER;

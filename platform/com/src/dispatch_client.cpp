@@ -30,4 +30,16 @@ Result<Variant> call_method(IDispatch* target, std::string_view name, std::vecto
   return invoke(target, name, DISPATCH_METHOD, std::move(args));
 }
 
+Result<std::span<const DispatchEntry>> members_of(IDispatch* target) {
+  using R = Result<std::span<const DispatchEntry>>;
+  if (!target) return R::fail(E_POINTER);
+  Ptr<IUnknown> info;
+  if (HRESULT hr = target->GetTypeInfo(0, 0, info.put_void()); failed(hr)) return R::fail(hr);
+  auto members = info.query<IDispatchMembers>();
+  if (!members) return R::fail(E_NOINTERFACE);
+  std::span<const DispatchEntry> rows;
+  if (HRESULT hr = members->GetMembers(&rows); failed(hr)) return R::fail(hr);
+  return rows;
+}
+
 }  // namespace com

@@ -39,11 +39,11 @@ struct IExtra : com::IDispatch {
 };
 
 inline constexpr auto kProbeTable = com::dispatch_table<IProbe>(
-    com::method<&IProbe::VPP>("VPP", 1, com::optional_from(1)),
+    com::method<&IProbe::VPP>("VPP", 1, com::optional_from(1), com::params("Channel, ErrorMsg")),
     com::property<&IProbe::get_Timeout, &IProbe::put_Timeout>("Timeout", 2),
     com::method<&IProbe::Connect>("Connect", 3),
     com::property<&IProbe::get_Serial>("Serial", 4),
-    com::method<&IProbe::Scale>("Scale", 5),
+    com::method<&IProbe::Scale>("Scale", 5, com::params(" X ,Factor,Rounded")),
     com::property<&IProbe::get_Enabled, &IProbe::put_Enabled>("Enabled", 6),
     com::method<&IProbe::Attach>("Attach", 7),
     com::method<&IProbe::Fail>("Fail", 8),
@@ -149,9 +149,6 @@ TEST_F(dispatch_test, finds_members_by_name_in_any_case) {
   EXPECT_EQ(disp->GetIDsOfNames("VPPX", &id), com::DISP_E_UNKNOWNNAME);
   EXPECT_EQ(id, com::DISPID_UNKNOWN);
   EXPECT_EQ(disp->GetIDsOfNames("", &id), com::DISP_E_UNKNOWNNAME);
-  std::uint32_t count = 9;
-  EXPECT_EQ(disp->GetTypeInfoCount(&count), com::S_OK);
-  EXPECT_EQ(count, 0u);
 }
 
 TEST_F(dispatch_test, method_returns_retval_and_leaves_optional_in_out_missing) {
@@ -334,6 +331,41 @@ TEST_F(dispatch_test, second_dual_interface_answers_through_the_default_table) {
   com::DispId id = 0;
   EXPECT_EQ(extra->GetIDsOfNames("Timeout", &id), com::S_OK);
   EXPECT_EQ(extra->GetIDsOfNames("Ping", &id), com::DISP_E_UNKNOWNNAME);
+}
+
+TEST_F(dispatch_test, members_are_described_through_type_information) {
+  std::uint32_t count = 9;
+  EXPECT_EQ(disp->GetTypeInfoCount(&count), com::S_OK);
+  EXPECT_EQ(count, 1u);
+  void* info = &count;
+  EXPECT_EQ(disp->GetTypeInfo(1, 0, &info), com::DISP_E_BADINDEX);
+  EXPECT_EQ(info, nullptr);
+  // The second interface describes the default table too, as it answers from it.
+  auto rows = com::members_of(static_cast<IExtra*>(probe.get()));
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), kProbeTable.entries.size());
+  const auto& vpp = (*rows)[0];
+  EXPECT_EQ(vpp.name, "VPP");
+  EXPECT_EQ(vpp.out_args, 0b10u);
+  EXPECT_TRUE(vpp.retval);
+  EXPECT_EQ(com::param_names(vpp), (std::vector<std::string_view>{"Channel", "ErrorMsg"}));
+  // Scale: an optional input, an in/out and the retval; names trimmed of blanks.
+  const auto& scale = *std::find_if(rows->begin(), rows->end(), [](auto& e) { return e.name == "Scale"; });
+  EXPECT_EQ(scale.out_args, 0b100u);
+  EXPECT_EQ(com::param_names(scale), (std::vector<std::string_view>{"X", "Factor", "Rounded"}));
+  // A put and a method without a retval; no names given.
+  const auto& put = *std::find_if(rows->begin(), rows->end(), [](auto& e) { return e.kind == com::DISPATCH_PROPERTYPUT; });
+  EXPECT_FALSE(put.retval);
+  EXPECT_TRUE(com::param_names(put).empty());
+  const auto& connect = *std::find_if(rows->begin(), rows->end(), [](auto& e) { return e.name == "Connect"; });
+  EXPECT_EQ(connect.out_args, 0u);
+  EXPECT_FALSE(connect.retval);
+  // The description outlives the object it came from: the table is static.
+  auto orphan = com::make<Probe>();
+  auto kept = com::members_of(static_cast<IProbe*>(orphan.get()));
+  orphan.reset();
+  EXPECT_EQ((*kept)[1].name, "Timeout");
+  EXPECT_EQ(com::members_of(nullptr).hr(), com::E_POINTER);
 }
 
 TEST_F(dispatch_test, client_calls_by_name) {

@@ -23,6 +23,11 @@
 // optional_from(n) on (a scalar one keeps its default value). A Variant* in/out parameter
 // that the caller leaves out points at a Variant holding missing, whose new value is
 // dropped, so a member never sees a null pointer.
+//
+// Parameter names: params("Channel, ErrorMsg") names the parameters that take an argument,
+// in order, for clients that pass arguments by name or show a member's signature. Every
+// DispatchObject hands its table out through GetTypeInfo (IDispatchMembers), so a client
+// can list the members of an object it knows nothing else about.
 #pragma once
 
 #include <algorithm>
@@ -33,6 +38,7 @@
 #include <span>
 #include <string_view>
 #include <tuple>
+#include <vector>
 #include <type_traits>
 #include <utility>
 
@@ -52,7 +58,25 @@ struct DispatchEntry {
   std::uint16_t min_args = 0;  // arguments a caller must pass
   std::uint16_t max_args = 0;  // parameters that take an argument (all but the retval)
   HRESULT (*invoke)(IDispatch* self, DispatchCall& call) = nullptr;
+  std::uint32_t out_args = 0;  // bit k: the argument in slot k is written back ([out] or [in,out])
+  bool retval = false;         // the member hands back a value
+  // The names of the parameters that take arguments, comma-separated; a property's put and
+  // putref name only the index parameters before the value. Empty when the table gives none.
+  std::string_view params;
 };
+
+// The parameter names of an entry, blanks around each trimmed; empty when the table gives none.
+std::vector<std::string_view> param_names(const DispatchEntry& entry);
+
+// The description of an object's members: the rows of the table its IDispatch answers from.
+// The rows live as long as the process, since component libraries are never unloaded.
+struct IDispatchMembers : IUnknown {
+  static constexpr Guid iid = Guid::literal("{6B1D3F52-0C7E-4A59-8E21-3D94A7B5C610}");
+  using base = IUnknown;
+  virtual HRESULT GetMembers(std::span<const DispatchEntry>* rows) = 0;
+};
+// A new IDispatchMembers over table, as GetTypeInfo hands it out.
+HRESULT dispatch_members(std::span<const DispatchEntry> table, void** info);
 
 // The identifier of a member by name, without regard to case; DISP_E_UNKNOWNNAME otherwise.
 HRESULT dispatch_id_of(std::span<const DispatchEntry> table, std::string_view name, DispId* id);
@@ -66,7 +90,27 @@ struct OptionalFrom {
 };
 constexpr OptionalFrom optional_from(int first) { return OptionalFrom{first}; }
 
+// The names of the parameters that take an argument, comma-separated, in order.
+struct ParamNames {
+  std::string_view names;
+};
+constexpr ParamNames params(std::string_view names) { return ParamNames{names}; }
+
 namespace detail {
+
+// What a table row may add after its name and DISPID: optional_from and params, in any order.
+struct EntryOptions {
+  OptionalFrom optional;
+  std::string_view params;
+};
+constexpr void apply_option(EntryOptions& o, OptionalFrom f) { o.optional = f; }
+constexpr void apply_option(EntryOptions& o, ParamNames p) { o.params = p.names; }
+template <class... O>
+constexpr EntryOptions entry_options(O... options) {
+  EntryOptions o;
+  (apply_option(o, options), ...);
+  return o;
+}
 
 template <class T>
 inline constexpr bool is_std_optional = false;
@@ -230,8 +274,16 @@ struct Invoker {
     return hr;
   }
 
-  static constexpr DispatchEntry entry(std::string_view name, DispId id, OptionalFrom opt) {
-    return DispatchEntry{name, id, Kind, min_args<S>(kLayout, opt), kLayout.max_args, &invoke};
+  static constexpr std::uint32_t out_args() {
+    std::uint32_t mask = 0;
+    for (std::size_t k = 0; k < S::arity; ++k)
+      if (S::out[k] && kLayout.slot[k] != DispatchCall::kRetval) mask |= 1u << kLayout.slot[k];
+    return mask;
+  }
+
+  static constexpr DispatchEntry entry(std::string_view name, DispId id, EntryOptions o) {
+    return DispatchEntry{name,   id,         Kind, min_args<S>(kLayout, o.optional), kLayout.max_args, &invoke,
+                         out_args(), has_retval && kLayout.retval >= 0, o.params};
   }
 };
 
@@ -244,11 +296,20 @@ struct Rows {
 template <auto Member>
 using ClassOf = typename Signature<decltype(Member)>::Class;
 
-// A table is rejected at compile time when a name or an identifier is ambiguous.
+constexpr std::size_t count_names(std::string_view names) {
+  return names.empty() ? 0 : static_cast<std::size_t>(std::count(names.begin(), names.end(), ',')) + 1;
+}
+
+// A table is rejected at compile time when a name or an identifier is ambiguous, or when
+// parameter names do not match the parameters.
 template <std::size_t N>
 consteval void check_table(const std::array<DispatchEntry, N>& rows) {
   for (std::size_t i = 0; i < N; ++i) {
     if (rows[i].name.empty()) throw "dispatch table: a member without a name";
+    if (rows[i].max_args > 32) throw "dispatch table: more than 32 parameters";
+    const bool put = rows[i].kind == DISPATCH_PROPERTYPUT || rows[i].kind == DISPATCH_PROPERTYPUTREF;
+    if (!rows[i].params.empty() && count_names(rows[i].params) + (put ? 1 : 0) != rows[i].max_args)
+      throw "dispatch table: the parameter names do not match the parameters";
     for (std::size_t j = 0; j < i; ++j) {
       const auto &a = rows[i], &b = rows[j];
       if (ascii::equals_nocase(a.name, b.name) != (a.id == b.id)) throw "dispatch table: a name and its DISPID disagree";
@@ -268,44 +329,48 @@ struct DispatchTable {
   constexpr std::span<const DispatchEntry> rows() const { return entries; }
 };
 
-template <auto Method>
-constexpr auto method(std::string_view name, DispId id, OptionalFrom opt = {}) {
+// Each takes the options optional_from(n) and params("...") after the DISPID. The
+// parameter names of a property name its index parameters; a put takes its value after them.
+template <auto Method, class... Options>
+constexpr auto method(std::string_view name, DispId id, Options... options) {
   return detail::Rows<detail::ClassOf<Method>, 1>{
-      {detail::Invoker<Method, DISPATCH_METHOD>::entry(name, id, opt)}};
+      {detail::Invoker<Method, DISPATCH_METHOD>::entry(name, id, detail::entry_options(options...))}};
 }
 
 // A method without [out,retval]: every out parameter is an [out] argument, and the call
 // returns nothing (as GetWaveformData hands back both arrays through its arguments).
-template <auto Method>
-constexpr auto method_without_retval(std::string_view name, DispId id, OptionalFrom opt = {}) {
+template <auto Method, class... Options>
+constexpr auto method_without_retval(std::string_view name, DispId id, Options... options) {
   return detail::Rows<detail::ClassOf<Method>, 1>{
-      {detail::Invoker<Method, DISPATCH_METHOD, false>::entry(name, id, opt)}};
+      {detail::Invoker<Method, DISPATCH_METHOD, false>::entry(name, id, detail::entry_options(options...))}};
 }
 
 // A property with its get and, unless it is read-only, its put.
-template <auto Get, auto Put = nullptr>
-constexpr auto property(std::string_view name, DispId id, OptionalFrom opt = {}) {
-  auto get = detail::Invoker<Get, DISPATCH_PROPERTYGET>::entry(name, id, opt);
+template <auto Get, auto Put = nullptr, class... Options>
+constexpr auto property(std::string_view name, DispId id, Options... options) {
+  auto o = detail::entry_options(options...);
+  auto get = detail::Invoker<Get, DISPATCH_PROPERTYGET>::entry(name, id, o);
   if constexpr (std::is_null_pointer_v<decltype(Put)>) {
     return detail::Rows<detail::ClassOf<Get>, 1>{{get}};
   } else {
     return detail::Rows<detail::ClassOf<Get>, 2>{
-        {get, detail::Invoker<Put, DISPATCH_PROPERTYPUT>::entry(name, id, opt)}};
+        {get, detail::Invoker<Put, DISPATCH_PROPERTYPUT>::entry(name, id, o)}};
   }
 }
 
 // A write-only property.
-template <auto Put>
-constexpr auto property_put(std::string_view name, DispId id, OptionalFrom opt = {}) {
-  return detail::Rows<detail::ClassOf<Put>, 1>{{detail::Invoker<Put, DISPATCH_PROPERTYPUT>::entry(name, id, opt)}};
+template <auto Put, class... Options>
+constexpr auto property_put(std::string_view name, DispId id, Options... options) {
+  return detail::Rows<detail::ClassOf<Put>, 1>{{detail::Invoker<Put, DISPATCH_PROPERTYPUT>::entry(
+      name, id, detail::entry_options(options...))}};
 }
 
 // Assignment of an object by reference (Set x.Name = obj); lives beside the property's
 // get and put under the same name and DISPID.
-template <auto PutRef>
-constexpr auto property_putref(std::string_view name, DispId id, OptionalFrom opt = {}) {
-  return detail::Rows<detail::ClassOf<PutRef>, 1>{
-      {detail::Invoker<PutRef, DISPATCH_PROPERTYPUTREF>::entry(name, id, opt)}};
+template <auto PutRef, class... Options>
+constexpr auto property_putref(std::string_view name, DispId id, Options... options) {
+  return detail::Rows<detail::ClassOf<PutRef>, 1>{{detail::Invoker<PutRef, DISPATCH_PROPERTYPUTREF>::entry(
+      name, id, detail::entry_options(options...))}};
 }
 
 template <Interface I, class... C, std::size_t... N>
@@ -326,14 +391,17 @@ class DispatchObject : public Object<typename std::remove_cvref_t<decltype(Table
   using Default = typename std::remove_cvref_t<decltype(Table)>::interface_type;
 
  public:
+  // The one type information is the table itself, as IDispatchMembers.
   HRESULT GetTypeInfoCount(std::uint32_t* count) override {
     if (!count) return E_POINTER;
-    *count = 0;
+    *count = 1;
     return S_OK;
   }
-  HRESULT GetTypeInfo(std::uint32_t, std::uint32_t, void** info) override {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
+  HRESULT GetTypeInfo(std::uint32_t index, std::uint32_t, void** info) override {
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    if (index != 0) return DISP_E_BADINDEX;
+    return dispatch_members(Table.rows(), info);
   }
   HRESULT GetIDsOfNames(std::string_view name, DispId* id) override {
     return dispatch_id_of(Table.rows(), name, id);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "com/dispatch.h"
 #include "com/hresult.h"
 #include "com/idispatch.h"
 #include "com/result.h"
@@ -27,5 +28,9 @@ Result<Variant> get_property(IDispatch* target, std::string_view name, std::vect
 // The value goes after the index arguments, as a property put takes it.
 HRESULT put_property(IDispatch* target, std::string_view name, Variant value, std::vector<Variant> index = {});
 Result<Variant> call_method(IDispatch* target, std::string_view name, std::vector<Variant> args = {});
+
+// The rows of the table the object answers from (IDispatchMembers through GetTypeInfo);
+// E_NOTIMPL or another failure for an object that does not describe its members.
+Result<std::span<const DispatchEntry>> members_of(IDispatch* target);
 
 }  // namespace com
