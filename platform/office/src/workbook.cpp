@@ -240,6 +240,11 @@ void Workbook::activate(std::size_t index) {
   s_->lists_changed = true;
 }
 
+com::Result<std::optional<com::PropertyBag>> Workbook::control_properties() const {
+  return s_->package.control_properties();
+}
+void Workbook::set_control_properties(const com::PropertyBag& bag) { s_->package.set_control_properties(bag); }
+
 com::HRESULT Workbook::save() { return save_as(s_->path); }
 
 com::HRESULT Workbook::save_as(const std::filesystem::path& path) {

@@ -11,6 +11,7 @@
 
 #include "com/dispatch_client.h"
 #include "com/errorinfo.h"
+#include "office/control_container.h"
 #include "office/testing/transfer_sheet.h"
 #include "office_fixture.h"
 
@@ -316,6 +317,36 @@ TEST_F(spreadsheet_test, workbooks_raise_activation_events_as_the_focus_moves) {
   ASSERT_TRUE(com::call_method(object(books, "Add").get(), "Activate"));
   EXPECT_EQ(sink->seen.size(), 5u);
   EXPECT_NE(failure(second, "Save", {}).second.find("is closed"), std::string::npos);
+}
+
+// The toolbar control's state travels in the workbook it lives in, beside a sheet added in
+// the same session, and comes back when the workbook is opened again.
+TEST_F(spreadsheet_test, the_control_state_is_saved_with_the_workbook_and_restored_on_open) {
+  com::PropertyBag bag;
+  bag.write("dataTransferSaved", true);
+  bag.write("DataConnectionPropstartCell", "B3");
+  DispatchPtr books = object(app_, "Workbooks");
+  DispatchPtr book = object(books, "Add");
+  auto container = book.query<IControlContainer>();
+  ASSERT_TRUE(container);
+  std::optional<com::PropertyBag> kept;
+  ASSERT_EQ(container->GetControlProperties(&kept), com::S_OK);
+  EXPECT_FALSE(kept);
+  ASSERT_EQ(container->SetControlProperties(bag), com::S_OK);
+  DispatchPtr sheet = object(object(book, "Worksheets"), "Add");
+  put(sheet, "Name", "Run 1");
+  ASSERT_TRUE(com::call_method(book.get(), "SaveAs", {file("state.xlsx").string()})) << last_error();
+  ASSERT_TRUE(com::call_method(book.get(), "Close", {false})) << last_error();
+
+  DispatchPtr again = object(books, "Open", {file("state.xlsx").string()});
+  auto reopened = again.query<IControlContainer>();
+  ASSERT_TRUE(reopened);
+  ASSERT_EQ(reopened->GetControlProperties(&kept), com::S_OK) << last_error();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, bag);
+  EXPECT_EQ(get(object(again, "Worksheets", {"Run 1"}), "Name"), Variant("Run 1"));
+  auto [status, output] = testing::run_reader("dump", file("state.xlsx"));
+  EXPECT_EQ(status, 0) << output;
 }
 
 TEST_F(spreadsheet_test, foreign_workbooks_with_charts_and_pictures_keep_every_part) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "com/hresult.h"
+#include "com/property_bag.h"
 #include "com/result.h"
 #include "office/worksheet.h"
 
@@ -45,6 +46,11 @@ class Workbook {
   std::size_t index_of(const Worksheet& sheet) const;
   // Makes the sheet at index the one shown when the file is opened.
   void activate(std::size_t index);
+
+  // The toolbar control's saved properties, which travel inside the file: those the file
+  // carried (none when it carries none) or those set since; set ones are written on the next save.
+  com::Result<std::optional<com::PropertyBag>> control_properties() const;
+  void set_control_properties(const com::PropertyBag& bag);
 
   // Saves to the workbook's file, or to path (which becomes the workbook's file), atomically.
   [[nodiscard]] com::HRESULT save();

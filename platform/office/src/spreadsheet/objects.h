@@ -16,6 +16,7 @@
 
 #include "com/result.h"
 #include "office/chart.h"
+#include "office/control_container.h"
 #include "office/workbook.h"
 #include "spreadsheet/tables.h"
 
@@ -40,7 +41,7 @@ struct Area {
   std::uint32_t columns() const { return last.column() - first.column() + 1; }
 };
 
-class WorkbookObject : public com::DispatchObject<kWorkbookTable> {
+class WorkbookObject : public com::DispatchObject<kWorkbookTable, office::IControlContainer> {
  public:
   WorkbookObject(Application* app, office::Workbook book, std::string name);
 
@@ -55,6 +56,10 @@ class WorkbookObject : public com::DispatchObject<kWorkbookTable> {
   bool open() const { return open_; }
   [[nodiscard]] HRESULT check_open() const;
   const std::string& name() const { return name_; }
+
+  // --- IControlContainer: the toolbar control's state, kept in the workbook's file ---
+  HRESULT GetControlProperties(std::optional<com::PropertyBag>* bag) override;
+  HRESULT SetControlProperties(const com::PropertyBag& bag) override;
 
   // Charts made by Charts.Add that no Location has placed on a sheet yet.
   std::vector<std::shared_ptr<Chart>>& chart_sheets() { return chart_sheets_; }

@@ -35,6 +35,21 @@ HRESULT WorkbookObject::activate_sheet(office::Worksheet& sheet) {
   return com::S_OK;
 }
 
+HRESULT WorkbookObject::GetControlProperties(std::optional<com::PropertyBag>* bag) {
+  if (!bag) return com::E_POINTER;
+  if (HRESULT hr = check_open(); com::failed(hr)) return hr;
+  auto kept = book_.control_properties();
+  if (!kept) return kept.hr();
+  *bag = std::move(*kept);
+  return com::S_OK;
+}
+
+HRESULT WorkbookObject::SetControlProperties(const com::PropertyBag& bag) {
+  if (HRESULT hr = check_open(); com::failed(hr)) return hr;
+  book_.set_control_properties(bag);
+  return com::S_OK;
+}
+
 HRESULT WorkbookObject::get_Name(std::string* name) {
   *name = name_;
   return com::S_OK;
