@@ -93,7 +93,7 @@ class Spreadsheet {
   // Range(address).Select on the active sheet.
   [[nodiscard]] virtual com::HRESULT Select(std::string_view address) = 0;
 
-  // Charts.Add, then every step of the spec, ending embedded on the output sheet.
+  // Charts.Add, then every setting of the chart in turn, ending embedded on the output sheet.
   [[nodiscard]] virtual com::HRESULT AddChart(const ChartSpec& chart) = 0;
   // Shapes.AddPicture (not linked, saved with the document) at the anchor's Left and Top,
   // width and height in points.
