@@ -1,12 +1,5 @@
 #include "user_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include <fmt/format.h>
@@ -37,22 +30,19 @@ void write_user_file(const std::filesystem::path& path, std::string_view text) {
 }
 
 std::vector<std::uint8_t> read_user_file(const std::filesystem::path& path, std::size_t max_bytes) {
+  std::string bytes;
   int error = 0;
-  const int fd = com::open_regular_file(path, O_RDONLY, 0, error);
-  if (fd < 0) cannot_read(path, com::open_regular_file_error(error));
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fdopen(fd, "rb"), &std::fclose);
-  if (!file) {
-    ::close(fd);
-    cannot_read(path, std::strerror(errno));
+  switch (com::read_regular_file(path, max_bytes, bytes, error)) {
+    case com::RegularFileRead::ok:
+      return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    case com::RegularFileRead::cannot_open:
+      cannot_read(path, com::open_regular_file_error(error));
+    case com::RegularFileRead::cannot_read:
+      cannot_read(path, "The system could not read it.");
+    case com::RegularFileRead::too_large:
+      break;
   }
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  while (std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get())) {
-    if (bytes.size() + n > max_bytes) cannot_read(path, fmt::format("It is larger than {} bytes.", max_bytes));
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
-  if (std::ferror(file.get())) cannot_read(path, "The system could not read it.");
-  return bytes;
+  cannot_read(path, fmt::format("It is larger than {} bytes.", max_bytes));
 }
 
 }  // namespace zdx

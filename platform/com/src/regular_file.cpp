@@ -28,4 +28,29 @@ std::string open_regular_file_error(int error) {
   return error == kNotRegularFile ? "it is not a regular file" : std::generic_category().message(error);
 }
 
+RegularFileRead read_regular_file(const std::filesystem::path& path, std::size_t limit, std::string& bytes,
+                                  int& error) {
+  const int fd = open_regular_file(path, O_RDONLY, 0, error);
+  if (fd < 0) return RegularFileRead::cannot_open;
+  // One byte more than allowed shows a file that is too large; reading stops there.
+  bytes.assign(limit + 1, '\0');
+  std::size_t got = 0;
+  ssize_t n = 0;
+  while (got < bytes.size() &&
+         ((n = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0 || (n < 0 && errno == EINTR)))
+    if (n > 0) got += static_cast<std::size_t>(n);
+  error = n < 0 ? errno : 0;
+  ::close(fd);
+  if (n < 0) {
+    bytes.clear();
+    return RegularFileRead::cannot_read;
+  }
+  if (got > limit) {
+    bytes.clear();
+    return RegularFileRead::too_large;
+  }
+  bytes.resize(got);
+  return RegularFileRead::ok;
+}
+
 }  // namespace com

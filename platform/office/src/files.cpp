@@ -90,25 +90,21 @@ com::HRESULT write_file_atomically(const std::filesystem::path& path, std::strin
 
 com::Result<std::string> read_small_file(const std::filesystem::path& path, std::size_t limit, std::string_view what) {
   using R = com::Result<std::string>;
+  std::string bytes;
   int err = 0;
-  int fd = com::open_regular_file(path, O_RDONLY, 0, err);
-  if (fd < 0)
-    return R::fail(fail(err == com::kNotRegularFile
-                            ? fmt::format("the {} {} is not a regular file", what, path)
-                            : fmt::format("cannot open the {} {}: {}", what, path, com::open_regular_file_error(err))));
-  // One byte more than allowed shows a file that is too large; reading stops there.
-  std::string bytes(limit + 1, '\0');
-  std::size_t got = 0;
-  ssize_t n = 0;
-  while (got < bytes.size() &&
-         ((n = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0 || (n < 0 && errno == EINTR)))
-    if (n > 0) got += static_cast<std::size_t>(n);
-  err = errno;
-  ::close(fd);
-  if (n < 0) return R::fail(fail(fmt::format("cannot read the {} {}: {}", what, path, std::strerror(err))));
-  if (got > limit) return R::fail(fail(fmt::format("the {} {} is larger than {} bytes", what, path, limit)));
-  bytes.resize(got);
-  return bytes;
+  switch (com::read_regular_file(path, limit, bytes, err)) {
+    case com::RegularFileRead::ok:
+      return bytes;
+    case com::RegularFileRead::cannot_open:
+      return R::fail(fail(err == com::kNotRegularFile
+                              ? fmt::format("the {} {} is not a regular file", what, path)
+                              : fmt::format("cannot open the {} {}: {}", what, path, com::open_regular_file_error(err))));
+    case com::RegularFileRead::cannot_read:
+      return R::fail(fail(fmt::format("cannot read the {} {}: {}", what, path, std::strerror(err))));
+    case com::RegularFileRead::too_large:
+      break;
+  }
+  return R::fail(fail(fmt::format("the {} {} is larger than {} bytes", what, path, limit)));
 }
 
 }  // namespace office

@@ -21,4 +21,13 @@ int open_regular_file(const std::filesystem::path& path, int flags, mode_t mode,
 // The reason open_regular_file gave, as text for a message.
 std::string open_regular_file_error(int error);
 
+// How read_regular_file ended; the callers word the failures for their own readers.
+enum class RegularFileRead { ok, cannot_open, cannot_read, too_large };
+
+// Reads the whole of a regular file of at most `limit` bytes into `bytes`, opened through
+// open_regular_file. On cannot_open `error` is what open_regular_file gave, on cannot_read
+// an errno value. Reading stops one byte past the limit, so a huge file costs no more.
+RegularFileRead read_regular_file(const std::filesystem::path& path, std::size_t limit, std::string& bytes,
+                                  int& error);
+
 }  // namespace com
