@@ -647,30 +647,56 @@ TEST_F(excel_get_data_test, the_dialogs_answer_decides_whether_the_schedule_come
   EXPECT_NE(last_error().find("Get Data"), std::string::npos);
 }
 
-TEST_F(excel_connection_test, transfer_writes_one_sheet_through_the_spreadsheet_of_the_application) {
+// A transfer of three points in oscilloscope mode from B3, at a fixed time.
+class excel_transfer_test : public excel_connection_test {
+ protected:
+  void SetUp() override {
+    excel_connection_test::SetUp();
+    server.answer("Utilities.WaveformXUnits", Variant("SECOND"));
+    server.answer("Utilities.WaveformYUnits", Variant("VOLT"));
+    server.answer("GetAcquisitionPoints", Variant(3));
+    server.set_waveform(control::testing::waveform_column("Time", {1e-9, 2e-9, 3e-9}),
+                        control::testing::waveform_column("Chan 1", {0.1, 0.2, 0.3}));
+    services.clock = [] { return com::Date::from_civil({2002, 9, 30, 23, 5, 9}).value(); };
+  }
+  std::unique_ptr<ExcelDataConnection> connect() {
+    auto connection = excel_connection_test::connect();
+    connection->dataTransfer()->settings.channel = 1;
+    connection->dataTransfer()->put_startCell("B3");
+    return connection;
+  }
+  static constexpr const char* kSheetName = "Sep 30, 2002 23h 5m 9s";
+};
+
+TEST_F(excel_transfer_test, each_transfer_writes_a_sheet_into_the_active_workbook_of_the_application) {
+  auto connection = connect();
+  ASSERT_EQ(connection->TransferDataToApp(), com::S_OK) << last_error();
+  DispatchPtr sheet = object(app.get(), "ActiveSheet");
+  EXPECT_EQ(get(sheet.get(), "Name"), Variant(kSheetName));
+  EXPECT_EQ(get(object(sheet.get(), "Range", {Variant("B3")}).get(), "Value"), Variant("Time"));
+  EXPECT_EQ(get(object(sheet.get(), "Range", {Variant("C6")}).get(), "Value"), Variant(0.3));
+  EXPECT_EQ(get(object(sheet.get(), "ChartObjects").get(), "Count"), Variant(1));
+
+  // The same second again: the host refuses the name, the error comes through, and the
+  // first sheet stays as it was written.
+  EXPECT_TRUE(com::failed(connection->TransferDataToApp()));
+  EXPECT_FALSE(last_error().empty());
+  DispatchPtr first = object(object(ours.get(), "Worksheets").get(), "Item", {Variant(kSheetName)});
+  EXPECT_EQ(get(object(first.get(), "Range", {Variant("B3")}).get(), "Value"), Variant("Time"));
+}
+
+TEST_F(excel_transfer_test, the_spreadsheet_can_be_given_instead_of_the_applications) {
   auto sheet = std::make_shared<control::testing::RecordingSpreadsheet>();
   DispatchPtr given;
   services.spreadsheet = [&](DispatchPtr application) {
     given = application;
     return sheet;
   };
-  server.answer("Utilities.WaveformXUnits", Variant("SECOND"));
-  server.answer("Utilities.WaveformYUnits", Variant("VOLT"));
-  server.answer("GetAcquisitionPoints", Variant(3));
-  server.set_waveform(control::testing::waveform_column("Time", {1e-9, 2e-9, 3e-9}),
-                      control::testing::waveform_column("Chan 1", {0.1, 0.2, 0.3}));
-  services.clock = [] { return com::Date::from_civil({2002, 9, 30, 23, 5, 9}).value(); };
   auto connection = connect();
-  connection->dataTransfer()->settings.channel = 1;
-  connection->dataTransfer()->put_startCell("B3");
   ASSERT_EQ(connection->TransferDataToApp(), com::S_OK) << last_error();
   EXPECT_EQ(com::identity(given.get()), com::identity(app.get()));
-  EXPECT_EQ(sheet->active().name, "Sep 30, 2002 23h 5m 9s");
+  EXPECT_EQ(sheet->active().name, kSheetName);
   EXPECT_EQ(sheet->cell("B3")->value, Variant("Time"));
-
-  // The same second again: the host refuses the name, and the error comes through.
-  EXPECT_EQ(connection->TransferDataToApp(), control::testing::RecordingSpreadsheet::kNameTaken);
-  EXPECT_EQ(sheet->sheets().size(), 3u);
 }
 
 TEST_F(excel_connection_test, settings_travel_through_the_property_bag_after_their_flag) {
