@@ -88,21 +88,32 @@ com::HRESULT update_status(com::IDispatch* app, const std::string& msg) {
   return com::put_property(app, "StatusBar", com::Variant(msg));
 }
 
+com::Result<std::vector<DispatchPtr>> items_named(com::IDispatch* owner, std::string_view collection,
+                                                  std::string_view name) {
+  using Out = com::Result<std::vector<DispatchPtr>>;
+  auto items = object(owner, collection);
+  if (!items) return Out::fail(items.hr());
+  auto count = com::get_property(items->get(), "Count");
+  if (!count) return Out::fail(count.hr());
+  auto n = count->to_i4();
+  if (!n) return Out::fail(com::report_error(n.hr(), fmt::format("The host's {} gave no count.", collection)));
+  std::vector<DispatchPtr> found;
+  for (std::int32_t i = 1; i <= *n; ++i) {
+    auto item = object(items->get(), "Item", {com::Variant(i)});
+    if (!item) return Out::fail(item.hr());
+    auto item_name = com::get_property(item->get(), "Name");
+    if (!item_name) return Out::fail(item_name.hr());
+    if (com::ascii::equals_nocase(text_of(*item_name), name)) found.push_back(std::move(*item));
+  }
+  return found;
+}
+
 com::HRESULT show_addin_help(com::IDispatch* app, forms::UiServices& ui, std::string_view addin_name,
                              std::string_view help_file, std::int16_t context_id) {
-  auto addins = object(app, "AddIns");
+  auto addins = items_named(app, "AddIns", addin_name);
   if (!addins) return addins.hr();
-  auto count = com::get_property(addins->get(), "Count");
-  if (!count) return count.hr();
-  auto n = count->to_i4();
-  if (!n) return com::report_error(n.hr(), "The host's AddIns gave no count.");
-  for (std::int32_t i = 1; i <= *n; ++i) {
-    auto addin = object(addins->get(), "Item", {com::Variant(i)});
-    if (!addin) return addin.hr();
-    auto name = com::get_property(addin->get(), "Name");
-    if (!name) return name.hr();
-    if (!com::ascii::equals_nocase(text_of(*name), addin_name)) continue;
-    auto path = com::get_property(addin->get(), "Path");
+  for (const DispatchPtr& addin : *addins) {
+    auto path = com::get_property(addin.get(), "Path");
     if (!path) return path.hr();
     forms::HelpRequest request;
     request.file = (std::filesystem::path(text_of(*path)) / help_file).string();

@@ -66,6 +66,11 @@ com::Result<DispatchPtr> object(com::IDispatch* target, std::string_view name, s
 // StatusBar = msg when the host shows its status bar.
 [[nodiscard]] com::HRESULT update_status(com::IDispatch* app, const std::string& msg);
 
+// The members of owner's collection (AddIns, Templates) whose Name is name, compared
+// without regard to case.
+com::Result<std::vector<DispatchPtr>> items_named(com::IDispatch* owner, std::string_view collection,
+                                                  std::string_view name);
+
 // Help from the folder of every add-in of the host named addin_name: the topic of
 // context_id, or the contents for -1. Nothing happens without such an add-in.
 [[nodiscard]] com::HRESULT show_addin_help(com::IDispatch* app, forms::UiServices& ui, std::string_view addin_name,

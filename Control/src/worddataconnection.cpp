@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "com/ascii.h"
 #include "com/dispatch_client.h"
 #include "com/errorinfo.h"
 #include "hostcalls.h"
@@ -142,21 +141,10 @@ com::HRESULT WordDataConnection::SetInitialToolbarState() {
 com::HRESULT WordDataConnection::SetInRepeatDataTransfer(bool) { return com::S_OK; }
 
 com::HRESULT WordDataConnection::MarkToolbarTemplateSaved() {
-  auto templates = host::object(app_.get(), "Templates");
+  auto templates = host::items_named(app_.get(), "Templates", kAddinName);
   if (!templates) return templates.hr();
-  auto count = com::get_property(templates->get(), "Count");
-  if (!count) return count.hr();
-  auto n = count->to_i4();
-  if (!n) return com::report_error(n.hr(), "The word processor's Templates gave no count.");
-  for (std::int32_t i = 1; i <= *n; ++i) {
-    auto item = host::object(templates->get(), "Item", {com::Variant(i)});
-    if (!item) return item.hr();
-    auto name = com::get_property(item->get(), "Name");
-    if (!name) return name.hr();
-    auto text = name->to_text();
-    if (!text || !com::ascii::equals_nocase(*text, kAddinName)) continue;
-    if (com::HRESULT hr = com::put_property(item->get(), "Saved", com::Variant(true)); com::failed(hr)) return hr;
-  }
+  for (const host::DispatchPtr& kept_in : *templates)
+    if (com::HRESULT hr = com::put_property(kept_in.get(), "Saved", com::Variant(true)); com::failed(hr)) return hr;
   return com::S_OK;
 }
 

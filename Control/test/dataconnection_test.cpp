@@ -101,6 +101,16 @@ class HostFixture : public ::testing::Test {
     return list;
   }
 
+  // A connection of kind C initialised with app and the scripted server.
+  template <class C>
+  std::unique_ptr<C> init(const DispatchPtr& app) {
+    auto connection = std::make_unique<C>(services);
+    bool ok = false;
+    EXPECT_EQ(connection->Init(app.get(), server.object().get(), nullptr, 0, &ok), com::S_OK);
+    EXPECT_TRUE(ok) << last_error();
+    return connection;
+  }
+
   office::CommandBarControls& controls() const { return *addins_->items().at(0)->command_bar()->controls(); }
 
   Buttons buttons() const {
@@ -147,13 +157,7 @@ class excel_connection_test : public HostFixture {
     ours = object(books.get(), "Add");
   }
 
-  std::unique_ptr<ExcelDataConnection> connect() {
-    auto connection = std::make_unique<ExcelDataConnection>(services);
-    bool ok = false;
-    EXPECT_EQ(connection->Init(app.get(), server.object().get(), nullptr, 0, &ok), com::S_OK);
-    EXPECT_TRUE(ok) << last_error();
-    return connection;
-  }
+  std::unique_ptr<ExcelDataConnection> connect() { return init<ExcelDataConnection>(app); }
 
   // The initial tooltips, with the indicator's as left by scramble().
   static std::vector<std::string> initial_tooltips(std::string indicator = "?") {
@@ -227,16 +231,13 @@ TEST_F(HostFixture, excel_toolbar_operations_stop_silently_word_ones_report) {
   auto excel_addins = addins(office::HostKind::spreadsheet, "ORMELINZDX.XLA", false);
   DispatchPtr excel(office::spreadsheet::create_application(excel_addins));
   (void)object(object(excel.get(), "Workbooks").get(), "Add");
-  ExcelDataConnection spreadsheet(services);
-  bool ok = false;
-  ASSERT_EQ(spreadsheet.Init(excel.get(), server.object().get(), nullptr, 0, &ok), com::S_OK);
-  ASSERT_TRUE(ok);
+  auto spreadsheet = init<ExcelDataConnection>(excel);
   const std::vector<std::pair<const char*, std::function<com::HRESULT()>>> excel_ops = {
-      {"SetInitialToolbarState", [&] { return spreadsheet.SetInitialToolbarState(); }},
-      {"EnableToolbarButtons", [&] { return spreadsheet.EnableToolbarButtons(true); }},
-      {"EnableRepeatMeaureButtons", [&] { return spreadsheet.EnableRepeatMeaureButtons(); }},
-      {"EnableSingleMeaureButtons", [&] { return spreadsheet.EnableSingleMeaureButtons(); }},
-      {"UpdateConnectedIconAndTooltip", [&] { return spreadsheet.UpdateConnectedIconAndTooltip(true, "x"); }},
+      {"SetInitialToolbarState", [&] { return spreadsheet->SetInitialToolbarState(); }},
+      {"EnableToolbarButtons", [&] { return spreadsheet->EnableToolbarButtons(true); }},
+      {"EnableRepeatMeaureButtons", [&] { return spreadsheet->EnableRepeatMeaureButtons(); }},
+      {"EnableSingleMeaureButtons", [&] { return spreadsheet->EnableSingleMeaureButtons(); }},
+      {"UpdateConnectedIconAndTooltip", [&] { return spreadsheet->UpdateConnectedIconAndTooltip(true, "x"); }},
   };
   for (const auto& [what, op] : excel_ops) {
     EXPECT_EQ(op(), com::S_OK) << what;
@@ -245,13 +246,11 @@ TEST_F(HostFixture, excel_toolbar_operations_stop_silently_word_ones_report) {
 
   auto word = com::make<office::WordApplication>(addins(office::HostKind::word_processor, "ORMELINZDX.DOT", false));
   (void)object(object(word.get(), "Documents").get(), "Add");
-  WordDataConnection document(services);
-  ASSERT_EQ(document.Init(word.get(), server.object().get(), nullptr, 0, &ok), com::S_OK);
-  ASSERT_TRUE(ok);
+  auto document = init<WordDataConnection>(DispatchPtr(word.get()));
   const std::vector<std::pair<const char*, std::function<com::HRESULT()>>> word_ops = {
-      {"SetInitialToolbarState", [&] { return document.SetInitialToolbarState(); }},
-      {"EnableToolbarButtons", [&] { return document.EnableToolbarButtons(true); }},
-      {"UpdateConnectedIconAndTooltip", [&] { return document.UpdateConnectedIconAndTooltip(true, "x"); }},
+      {"SetInitialToolbarState", [&] { return document->SetInitialToolbarState(); }},
+      {"EnableToolbarButtons", [&] { return document->EnableToolbarButtons(true); }},
+      {"UpdateConnectedIconAndTooltip", [&] { return document->UpdateConnectedIconAndTooltip(true, "x"); }},
   };
   for (const auto& [what, op] : word_ops) {
     EXPECT_EQ(op(), com::DISP_E_BADINDEX) << what;
@@ -268,13 +267,7 @@ class word_connection_test : public HostFixture {
     document = object(object(app.get(), "Documents").get(), "Add");
   }
 
-  std::unique_ptr<WordDataConnection> connect() {
-    auto connection = std::make_unique<WordDataConnection>(services);
-    bool ok = false;
-    EXPECT_EQ(connection->Init(app.get(), server.object().get(), nullptr, 0, &ok), com::S_OK);
-    EXPECT_TRUE(ok) << last_error();
-    return connection;
-  }
+  std::unique_ptr<WordDataConnection> connect() { return init<WordDataConnection>(app); }
 
   bool template_saved() const { return addins_->items().at(0)->as_template()->saved(); }
 
@@ -368,7 +361,6 @@ class both_hosts_test : public HostFixture {
     const char* name;
     DispatchPtr app;
     std::unique_ptr<control::DataConnection> connection;
-    fs::path help;  // the help file beside the add-in
     std::function<Variant()> cursor;
     std::function<std::string()> indicator_tooltip;
   };
@@ -381,8 +373,8 @@ class both_hosts_test : public HostFixture {
       DispatchPtr app(office::spreadsheet::create_application(list));
       (void)object(object(app.get(), "Workbooks").get(), "Add");
       auto bar = list->items().at(0)->command_bar();
-      out.push_back({"spreadsheet", app, std::make_unique<ExcelDataConnection>(services), folder_ / "ZDXXLTOOL.HLP",
-                     [app] { return get(app.get(), "Cursor"); }, [bar] { return bar->controls()->at(3)->tooltip(); }});
+      out.push_back({"spreadsheet", app, init<ExcelDataConnection>(app), [app] { return get(app.get(), "Cursor"); },
+                     [bar] { return bar->controls()->at(3)->tooltip(); }});
     }
     {
       auto list = addins(office::HostKind::word_processor, "ORMELINZDX.DOT");
@@ -390,14 +382,9 @@ class both_hosts_test : public HostFixture {
       DispatchPtr app(word.get());
       (void)object(object(app.get(), "Documents").get(), "Add");
       auto bar = list->items().at(0)->command_bar();
-      out.push_back({"word processor", app, std::make_unique<WordDataConnection>(services), folder_ / "ZDXWTOOL.HLP",
+      out.push_back({"word processor", app, init<WordDataConnection>(app),
                      [app] { return get(object(app.get(), "System").get(), "Cursor"); },
                      [bar] { return bar->controls()->at(3)->tooltip(); }});
-    }
-    for (auto& h : out) {
-      bool ok = false;
-      EXPECT_EQ(h.connection->Init(h.app.get(), server.object().get(), nullptr, 0, &ok), com::S_OK);
-      EXPECT_TRUE(ok) << h.name << ": " << last_error();
     }
     return out;
   }
@@ -450,10 +437,7 @@ TEST_F(HostFixture, help_without_the_add_in_does_nothing) {
   DispatchPtr app(
       office::spreadsheet::create_application(addins(office::HostKind::spreadsheet, "ORMELINZDX.XLA", false)));
   (void)object(object(app.get(), "Workbooks").get(), "Add");
-  ExcelDataConnection connection(services);
-  bool ok = false;
-  ASSERT_EQ(connection.Init(app.get(), server.object().get(), nullptr, 0, &ok), com::S_OK);
-  EXPECT_EQ(connection.DoHelp(0, -1), com::S_OK);
+  EXPECT_EQ(init<ExcelDataConnection>(app)->DoHelp(0, -1), com::S_OK);
   EXPECT_TRUE(ui->help_requests().empty());
 }
 
