@@ -110,12 +110,13 @@ ExcelDataConnection::ExcelDataConnection(ConnectionServices services)
     : services_(std::move(services)), host_name_(host::kThisComputer) {}
 
 ExcelDataConnection::~ExcelDataConnection() {
-  if (app_) {
-    auto active = host::object(app_.get(), "ActiveWorkbook");
-    if (active && !is_our_workbook(active->get())) (void)SetInitialToolbarState();
-  }
-  disconnect_events();
-  com::clear_error_info();
+  host::keeping_error_info([this] {
+    if (app_) {
+      auto active = host::object(app_.get(), "ActiveWorkbook");
+      if (active && !is_our_workbook(active->get())) (void)SetInitialToolbarState();
+    }
+    disconnect_events();
+  });
 }
 
 void ExcelDataConnection::disconnect_events() {
@@ -319,18 +320,20 @@ bool ExcelDataConnection::is_our_workbook(com::IDispatch* book) const {
 }
 
 void ExcelDataConnection::WorkbookActivate(com::IDispatch* book) {
-  if (!book || !is_our_workbook(book) || !server_) return;
-  auto io = host::server_io(server_.get());
-  if (!io || !*io) return;
-  if (in_repeat_) (void)EnableRepeatMeaureButtons();
-  else (void)EnableSingleMeaureButtons();
-  (void)UpdateConnectedIconAndTooltip(true, host_name_);
-  com::clear_error_info();
+  host::keeping_error_info([&] {
+    if (!book || !is_our_workbook(book) || !server_) return;
+    auto io = host::server_io(server_.get());
+    if (!io || !*io) return;
+    if (in_repeat_) (void)EnableRepeatMeaureButtons();
+    else (void)EnableSingleMeaureButtons();
+    (void)UpdateConnectedIconAndTooltip(true, host_name_);
+  });
 }
 
 void ExcelDataConnection::WorkbookDeactivate(com::IDispatch* book) {
-  if (book && is_our_workbook(book)) (void)SetInitialToolbarState();
-  com::clear_error_info();
+  host::keeping_error_info([&] {
+    if (book && is_our_workbook(book)) (void)SetInitialToolbarState();
+  });
 }
 
 }  // namespace control

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "com/errorinfo.h"
 #include "com/hresult.h"
 #include "com/idispatch.h"
 #include "com/result.h"
@@ -47,6 +48,16 @@ inline constexpr ButtonState kInitialCommonButtons[] = {
 // A failure a toolbar operation of the spreadsheet stops at without a word: nothing is
 // reported, the error information is dropped.
 com::HRESULT silently(com::HRESULT hr);
+
+// Runs work (the toolbar's own reaction to an event or to the connection going away) and
+// leaves the thread's error information as it found it.
+template <class Work>
+void keeping_error_info(Work&& work) {
+  auto kept = com::take_error_info();
+  work();
+  com::clear_error_info();
+  if (kept) com::set_error_info(std::move(*kept));
+}
 
 // The UI services a call uses: the connection's own, else the process's.
 std::shared_ptr<forms::UiServices> ui_of(const ConnectionServices& services);

@@ -537,8 +537,10 @@ TEST_F(excel_connection_test, workbook_activation_moves_the_toolbar_between_init
   // Going away while another workbook is active leaves the initial state and stops
   // listening; while ours is active the toolbar is left as it is.
   ASSERT_EQ(connection->EnableToolbarButtons(true), com::S_OK);
+  (void)com::report_error(com::E_FAIL, "what the caller is reporting");
   connection.reset();
   expect_buttons(buttons(), "xxx----x", "xx-xxxxx", connected, "destroyed");
+  EXPECT_EQ(last_error(), "what the caller is reporting");
   ASSERT_TRUE(com::call_method(ours.get(), "Activate"));
   expect_buttons(buttons(), "xxx----x", "xx-xxxxx", connected, "no longer listening");
 
