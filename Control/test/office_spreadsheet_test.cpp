@@ -69,11 +69,7 @@ class office_spreadsheet_test : public office::testing::ScratchFolder {
     book = object(object(app, "Workbooks"), "Add");
     sheet = control::office_spreadsheet(app);
 
-    server.answer("Utilities.InstrumentModel", Variant("47310"));
-    server.answer("Utilities.WaveformYUnits", Variant("VOLT"));
-    server.answer("GetAcquisitionPoints", Variant(3));
-    server.set_waveform(control::testing::waveform_column("Time", {1e-9, 2e-9, 3e-9}),
-                        control::testing::waveform_column("Chan 1", {0.1, 0.2, 0.3}));
+    control::testing::script_three_point_waveform(server);
     transfer.settings.channel = 1;
     transfer.put_startCell("B3");
   }
