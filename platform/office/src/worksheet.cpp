@@ -50,6 +50,7 @@ com::HRESULT Worksheet::check_added() const {
 }
 
 Worksheet::StoredCell& Worksheet::stored(CellAddress at) {
+  static_assert(sizeof(StoredCell) == 16);
   std::vector<StoredCell>& column = columns_[at.column()];
   // Cells mostly arrive down their column: appending is the common case.
   if (column.empty() || column.back().row < at.row()) return column.emplace_back(StoredCell{.row = at.row()});
