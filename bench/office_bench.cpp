@@ -3,6 +3,7 @@
 // against the same sheet written by openpyxl; and the first against the 500th sheet of one
 // workbook, with the copy of the bytes already in the file measured apart.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -102,8 +103,15 @@ std::filesystem::path workbook_with(int sheets) {
   return path;
 }
 
+// What the heap holds, in small and in large (mapped) blocks alike.
+std::size_t heap_bytes() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
 // The next sheet of a workbook that holds range(0) - 1 transfer sheets: added and saved.
-// The counter "copy_ms" is a save with nothing new, which only copies the file's bytes.
+// The counter "copy_ms" is a save with nothing new, which only copies the file's bytes;
+// "held_MB" is what each saved sheet still holds in memory (its cells, which may change).
 void BM_NthSheetOfWorkbook(benchmark::State& state) {
   auto before = static_cast<int>(state.range(0)) - 1;
   std::filesystem::path path = workbook_with(before);
@@ -113,6 +121,7 @@ void BM_NthSheetOfWorkbook(benchmark::State& state) {
   DispatchPtr book = object(object(app, "Workbooks"), "Open", {work.string()});
   int run = before;
   double copy_seconds = 0;
+  const std::size_t heap_before = heap_bytes();
   for (auto _ : state) {
     add_transfer(app, ++run);
     call(book, "Save");
@@ -123,6 +132,9 @@ void BM_NthSheetOfWorkbook(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["copy_ms"] = benchmark::Counter(copy_seconds * 1000 / static_cast<double>(state.iterations()));
+  state.counters["held_MB"] = benchmark::Counter(
+      (static_cast<double>(heap_bytes()) - static_cast<double>(heap_before)) / 1e6 /
+      static_cast<double>(state.iterations()));
   state.counters["file_MB"] = benchmark::Counter(static_cast<double>(std::filesystem::file_size(work)) / 1e6);
   call(book, "Close", {false});
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "com/file_replacement.h"
 #include "com/module_exports.h"
 #include "com/picture.h"
 #include "imaging/codec.h"
@@ -58,7 +59,9 @@ constexpr Scratch kScratch[] = {
 
 bool write_scratch(const imaging::Image& image, const std::filesystem::path& folder, const Scratch& file) {
   const auto bytes = imaging::encode(image, file.format);
-  return bytes && imaging::write_file_atomically(folder / file.name, bytes.value(), false) == imaging::Code::success;
+  int error = 0;
+  return bytes &&
+         com::write_file_atomically(folder / file.name, bytes.value(), com::Flush::none, error) == com::FileWrite::ok;
 }
 
 bool make_picture(const imaging::Image& image) {
@@ -126,7 +129,8 @@ void screen_request(benchmark::State& state) {
   if (!f.ready()) return state.SkipWithError("no screen");
   for (auto _ : state) {
     const Bytes gif = fetch(*f.io);
-    (void)imaging::write_file_atomically(f.folder.value() / "Image.bmp", gif, false);
+    int error = 0;
+    (void)com::write_file_atomically(f.folder.value() / "Image.bmp", gif, com::Flush::none, error);
     const auto image = imaging::decode_gif(gif);
     if (!image) return state.SkipWithError("decode failed");
     for (const Scratch& file : kScratch)

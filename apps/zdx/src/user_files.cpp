@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 #include <fmt/std.h>
 
+#include "com/file_replacement.h"
 #include "com/regular_file.h"
-#include "imaging/files.h"
 #include "launch/failure.h"
 
 namespace zdx {
@@ -20,9 +20,12 @@ namespace {
 }  // namespace
 
 void write_user_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  std::string why;
-  if (imaging::failed(imaging::write_file_atomically(path, bytes, true, &why)))
-    throw launch::Failure(com::E_FAIL, {fmt::format("Cannot write {}.", path), why});
+  int error = 0;
+  const com::FileWrite written = com::write_file_atomically(path, bytes, com::Flush::to_disk, error);
+  if (written != com::FileWrite::ok)
+    throw launch::Failure(com::E_FAIL, {fmt::format("Cannot write {}.", path),
+                                        written == com::FileWrite::no_file_name ? std::string("The path names no file.")
+                                                                                : com::open_regular_file_error(error)});
 }
 
 void write_user_file(const std::filesystem::path& path, std::string_view text) {

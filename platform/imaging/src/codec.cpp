@@ -1,6 +1,6 @@
 #include "imaging/codec.h"
 
-#include "imaging/files.h"
+#include "com/file_replacement.h"
 #include "writers.h"
 
 namespace imaging {
@@ -30,7 +30,14 @@ Expected<std::vector<std::uint8_t>> encode(const Image& image, FileFormat format
 Code save(const Image& image, const std::filesystem::path& path, FileFormat format, int quality_factor) {
   auto bytes = encode(image, format, quality_factor);
   if (!bytes) return bytes.error();
-  return write_file_atomically(path, bytes.value(), true);
+  int error = 0;
+  switch (com::write_file_atomically(path, bytes.value(), com::Flush::to_disk, error)) {
+    case com::FileWrite::ok: return Code::success;
+    case com::FileWrite::no_file_name: return Code::invalid_file_name;
+    case com::FileWrite::cannot_create: return Code::cannot_open;
+    case com::FileWrite::cannot_write: break;
+  }
+  return Code::write_failed;
 }
 
 }  // namespace imaging

@@ -35,58 +35,23 @@ class files_test : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(files_test, writing_replaces_the_whole_file_and_leaves_no_temporary_behind) {
-  const auto path = folder_ / "picture.bmp";
-  std::ofstream(path) << "an older and much longer file than the new one";
-  const Bytes bytes{1, 2, 3};
-  ASSERT_EQ(write_file_atomically(path, bytes, true), Code::success);
-  EXPECT_EQ(read(path), bytes);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
-}
-
-TEST_F(files_test, a_new_file_gets_the_mode_the_users_umask_leaves) {
-  const mode_t old_mask = ::umask(027);
-  const Code written = write_file_atomically(folder_ / "new.png", Bytes{1}, false);
-  ::umask(old_mask);
-  ASSERT_EQ(written, Code::success);
-  EXPECT_EQ(fs::status(folder_ / "new.png").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-}
-
-TEST_F(files_test, writing_through_a_link_replaces_the_file_it_names) {
-  const auto target = folder_ / "target.png";
-  std::ofstream(target) << "old";
-  fs::create_symlink(target, folder_ / "link.png");
-  ASSERT_EQ(write_file_atomically(folder_ / "link.png", Bytes{7}, false), Code::success);
-  EXPECT_TRUE(fs::is_symlink(folder_ / "link.png"));
-  EXPECT_EQ(read(target), Bytes{7});
-}
-
-TEST_F(files_test, refuses_what_is_not_a_regular_file_and_a_missing_folder) {
-  ASSERT_EQ(::mkfifo((folder_ / "pipe.gif").c_str(), 0600), 0);
-  fs::create_directory(folder_ / "folder.gif");
-  std::string why;
-  // A pipe would block a writer that opened it; it is never opened.
-  EXPECT_EQ(write_file_atomically(folder_ / "pipe.gif", Bytes{1}, false, &why), Code::cannot_open);
-  EXPECT_NE(why.find("pipe.gif"), std::string::npos);
-  EXPECT_EQ(fs::status(folder_ / "pipe.gif").type(), fs::file_type::fifo);
-  EXPECT_EQ(write_file_atomically(folder_ / "folder.gif", Bytes{1}, false), Code::cannot_open);
-  why.clear();
-  EXPECT_EQ(write_file_atomically(folder_ / "missing" / "a.gif", Bytes{1}, false, &why), Code::cannot_open);
-  EXPECT_NE(why.find("missing"), std::string::npos);
-  for (const fs::path& unnamed : {fs::path(), folder_ / ""}) {
-    SCOPED_TRACE(unnamed);
-    EXPECT_EQ(describe(write_file_atomically(unnamed, Bytes{1}, false)), "Invalid filename specified");
-  }
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 2);
-}
-
 TEST_F(files_test, save_writes_the_encoded_file_and_fails_with_the_files_text) {
   const Image image = testing::sample_image();
   ASSERT_EQ(save(image, folder_ / "a.png", FileFormat::png), Code::success);
   EXPECT_EQ(read(folder_ / "a.png"), encode(image, FileFormat::png).value());
-  const Code failed = save(image, folder_ / "none" / "a.png", FileFormat::png);
-  EXPECT_EQ(describe(failed), "Not able to open file");
+  // The texts a client reads for each way a write fails.
+  ASSERT_EQ(::mkfifo((folder_ / "pipe.png").c_str(), 0600), 0);
+  struct Case {
+    fs::path path;
+    std::string_view text;
+  } cases[] = {{folder_ / "none" / "a.png", "Not able to open file"},
+               {folder_ / "pipe.png", "Not able to open file"},
+               {folder_ / "", "Invalid filename specified"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(describe(save(image, c.path, FileFormat::png)), c.text);
+  }
+  EXPECT_EQ(fs::status(folder_ / "pipe.png").type(), fs::file_type::fifo);
 }
 
 class scratch_folder_test : public files_test {

@@ -8,6 +8,7 @@
 #include "collection_item.h"
 #include "com/ascii.h"
 #include "com/errorinfo.h"
+#include "com/file_replacement.h"
 #include "files.h"
 
 namespace office {
@@ -94,7 +95,10 @@ com::HRESULT AddIns::save_list() const {
   std::filesystem::create_directories(list_file_.parent_path(), ec);
   if (ec)
     return fail(com::E_FAIL, fmt::format("cannot create the folder {}: {}", list_file_.parent_path(), ec.message()));
-  return write_file_atomically(list_file_, text);
+  int error = 0;
+  if (com::write_file_atomically(list_file_, text, com::Flush::to_disk, error) != com::FileWrite::ok)
+    return cannot_save(list_file_, error);
+  return com::S_OK;
 }
 
 com::Result<com::Ptr<AddIn>> AddIns::add(const std::filesystem::path& file, bool install) {

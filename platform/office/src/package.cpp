@@ -13,6 +13,7 @@
 #include <fmt/std.h>
 
 #include "com/errorinfo.h"
+#include "com/file_replacement.h"
 #include "com/regular_file.h"
 #include "files.h"
 #include "part_names.h"
@@ -33,6 +34,74 @@ std::string zip_error_text(int code) {
   zip_error_fini(&error);
   return text;
 }
+
+// The archive libzip writes, sent to an open file: the temporary of a file replacement. libzip
+// writes the entries in order and goes back only to complete their local headers; nothing is
+// ever read back, and the archive is always a new one.
+class DescriptorOutput {
+ public:
+  explicit DescriptorOutput(int fd) : fd_(fd) { zip_error_init(&error_); }
+  DescriptorOutput(const DescriptorOutput&) = delete;
+  DescriptorOutput& operator=(const DescriptorOutput&) = delete;
+  ~DescriptorOutput() { zip_error_fini(&error_); }
+
+  // A source over this output, to be given to zip_open_from_source; it must not outlive this.
+  zip_source_t* source(zip_error_t* error) { return zip_source_function_create(&DescriptorOutput::call, this, error); }
+
+ private:
+  static zip_int64_t call(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    return static_cast<DescriptorOutput*>(self)->handle(data, length, command);
+  }
+
+  zip_int64_t failed(int zip_code, int system_error) {
+    zip_error_set(&error_, zip_code, system_error);
+    return -1;
+  }
+
+  zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      case ZIP_SOURCE_STAT:  // what libzip takes for "no archive there yet"
+        return failed(ZIP_ER_READ, ENOENT);
+      case ZIP_SOURCE_ERROR: return zip_error_to_data(&error_, data, length);
+      case ZIP_SOURCE_OPEN:
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_FREE:
+      case ZIP_SOURCE_BEGIN_WRITE:
+      case ZIP_SOURCE_COMMIT_WRITE:  // the replacement commits the file
+      case ZIP_SOURCE_ROLLBACK_WRITE:  // and removes it when it is not committed
+      case ZIP_SOURCE_READ:  // an empty archive: nothing before what is written
+      case ZIP_SOURCE_SEEK:
+      case ZIP_SOURCE_TELL: return 0;
+      case ZIP_SOURCE_WRITE: {
+        const auto* bytes = static_cast<const char*>(data);
+        zip_uint64_t done = 0;
+        while (done < length) {
+          const ssize_t n = ::write(fd_, bytes + done, length - done);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) return failed(ZIP_ER_WRITE, n < 0 ? errno : EIO);
+          done += static_cast<zip_uint64_t>(n);
+        }
+        return static_cast<zip_int64_t>(done);
+      }
+      case ZIP_SOURCE_SEEK_WRITE: {
+        const auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error_);
+        if (!args) return -1;
+        if (::lseek(fd_, static_cast<off_t>(args->offset), args->whence) < 0) return failed(ZIP_ER_SEEK, errno);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL_WRITE: {
+        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        return at < 0 ? failed(ZIP_ER_TELL, errno) : static_cast<zip_int64_t>(at);
+      }
+      default:  // ZIP_SOURCE_REMOVE for an archive without entries among them: a package has parts
+        return failed(ZIP_ER_OPNOTSUPP, 0);
+    }
+  }
+
+  int fd_;
+  zip_error_t error_;
+};
 
 constexpr const char* kPackageRelsPart = "_rels/.rels";
 constexpr const char* kContentTypesPart = "[Content_Types].xml";
@@ -201,12 +270,10 @@ com::HRESULT Package::save(const std::filesystem::path& path) const {
   std::map<std::string, std::string> patched;  // parts this save writes besides written_
   if (control_text_)
     if (com::HRESULT hr = patch_for_control(patched); com::failed(hr)) return hr;
-  std::string temp = create_temporary_beside(path);
-  if (temp.empty()) return com::E_FAIL;
-  auto give_up = [&](std::string description) {
-    ::unlink(temp.c_str());
-    return fail(fmt::format("cannot save {}: {}", path, description));
-  };
+  com::FileReplacement replacement;
+  int error = 0;
+  if (replacement.begin(path, error) != com::FileWrite::ok) return cannot_save(path, error);
+  auto give_up = [&](std::string description) { return fail(fmt::format("cannot save {}: {}", path, description)); };
 
   std::vector<std::string> names = names_;
   for (const auto& [name, bytes] : patched)
@@ -217,9 +284,20 @@ com::HRESULT Package::save(const std::filesystem::path& path) const {
     return nullptr;
   };
 
-  int zip_err = 0;
-  zip_t* out = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zip_err);
-  if (!out) return give_up(zip_error_text(zip_err));
+  DescriptorOutput output(replacement.descriptor());
+  zip_error_t zip_err;
+  zip_error_init(&zip_err);
+  zip_t* out = nullptr;
+  if (zip_source_t* target = output.source(&zip_err)) {
+    out = zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &zip_err);
+    if (!out) zip_source_free(target);
+  }
+  if (!out) {
+    std::string text = zip_error_strerror(&zip_err);
+    zip_error_fini(&zip_err);
+    return give_up(text);
+  }
+  zip_error_fini(&zip_err);
   for (const std::string& name : names) {
     zip_source_t* data = nullptr;
     if (const std::string* bytes = bytes_of(name)) data = zip_source_buffer(out, bytes->data(), bytes->size(), 0);
@@ -229,9 +307,9 @@ com::HRESULT Package::save(const std::filesystem::path& path) const {
     zip_int64_t added = data ? zip_file_add(out, name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
     if (added < 0) {
       if (data) zip_source_free(data);
-      std::string error = zip_strerror(out);
+      std::string text = zip_strerror(out);
       zip_discard(out);
-      return give_up(error);
+      return give_up(text);
     }
     // Compressed entries are copied as they are; a stored one would be compressed unless kept
     // so. Written parts are deflated at the fastest level: deflating is most of a save's work,
@@ -242,12 +320,13 @@ com::HRESULT Package::save(const std::filesystem::path& path) const {
       (void)zip_set_file_compression(out, index, ZIP_CM_STORE, 0);
   }
   if (zip_close(out) != 0) {
-    std::string error = zip_strerror(out);
+    std::string text = zip_strerror(out);
     zip_discard(out);
-    return give_up(error);
+    return give_up(text);
   }
 
-  return commit_temporary(temp, path);
+  if (replacement.commit(com::Flush::to_disk, error) != com::FileWrite::ok) return cannot_save(path, error);
+  return com::S_OK;
 }
 
 }  // namespace office

@@ -56,13 +56,9 @@ std::string write_sheet(const Worksheet& sheet, const std::function<unsigned(con
                     "\n"
                     R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
                     R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)";
-  const auto& cells = sheet.cells();
-  if (!cells.empty()) {
-    std::uint32_t last_column = 1;
-    for (const auto& [at, cell] : cells) last_column = std::max(last_column, at.column());
-    fmt::format_to(std::back_inserter(out), R"(<dimension ref="A1:{}{}"/>)", column_name(last_column),
-                   cells.rbegin()->first.row());
-  }
+  if (const auto extent = sheet.extent())
+    fmt::format_to(std::back_inserter(out), R"(<dimension ref="A1:{}{}"/>)", column_name(extent->column()),
+                   extent->row());
   fmt::format_to(std::back_inserter(out), R"(<sheetViews><sheetView {}workbookViewId="0")",
                  selected ? R"(tabSelected="1" )" : "");
   auto [first, last] = sheet.selection();
@@ -83,14 +79,14 @@ std::string write_sheet(const Worksheet& sheet, const std::function<unsigned(con
   }
   out += "<sheetData>";
   std::uint32_t row = 0;
-  for (const auto& [at, cell] : cells) {
+  sheet.for_each_cell([&](CellAddress at, const Cell& cell) {
     if (at.row() != row) {
       if (row != 0) out += "</row>";
       row = at.row();
       fmt::format_to(std::back_inserter(out), R"(<row r="{}">)", row);
     }
     append_cell(out, at, cell, style_index(cell.style));
-  }
+  });
   if (row != 0) out += "</row>";
   out += "</sheetData>";
   if (!drawing.empty()) fmt::format_to(std::back_inserter(out), R"(<drawing r:id="{}"/>)", drawing);

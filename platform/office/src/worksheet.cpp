@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <queue>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -47,10 +49,59 @@ com::HRESULT Worksheet::check_added() const {
                            "office");
 }
 
+Worksheet::StoredCell& Worksheet::stored(CellAddress at) {
+  static_assert(sizeof(StoredCell) == 16);
+  std::vector<StoredCell>& column = columns_[at.column()];
+  // Cells mostly arrive down their column: appending is the common case.
+  if (column.empty() || column.back().row < at.row()) return column.emplace_back(StoredCell{.row = at.row()});
+  auto it = std::ranges::lower_bound(column, at.row(), {}, &StoredCell::row);
+  if (it != column.end() && it->row == at.row()) return *it;
+  return *column.insert(it, StoredCell{.row = at.row()});
+}
+
+const Worksheet::StoredCell* Worksheet::find(CellAddress at) const {
+  auto column = columns_.find(at.column());
+  if (column == columns_.end()) return nullptr;
+  auto it = std::ranges::lower_bound(column->second, at.row(), {}, &StoredCell::row);
+  return it != column->second.end() && it->row == at.row() ? &*it : nullptr;
+}
+
+Cell Worksheet::unpack(const StoredCell& cell) const {
+  Cell out{{}, styles_[cell.style]};
+  if (cell.kind == StoredCell::number) out.value = cell.value.number;
+  else if (cell.kind == StoredCell::text) out.value = texts_[cell.value.text];
+  return out;
+}
+
+// Frees the slot of the cell's text, if it holds one; the caller gives the cell its new kind.
+void Worksheet::release_text(StoredCell& cell) {
+  if (cell.kind != StoredCell::text) return;
+  std::string().swap(texts_[cell.value.text]);
+  free_texts_.push_back(cell.value.text);
+}
+
+std::uint32_t Worksheet::style_id(const CellStyle& style) {
+  if (style == styles_.front()) return 0;
+  auto [it, added] = style_ids_.try_emplace(style, static_cast<std::uint32_t>(styles_.size()));
+  if (added) styles_.push_back(style);
+  return it->second;
+}
+
 template <class Change>
-com::HRESULT Worksheet::change_cell(CellAddress at, Change change) {
+com::HRESULT Worksheet::change_value(CellAddress at, Change change) {
   if (com::HRESULT hr = check_added(); com::failed(hr)) return hr;
-  change(cells_[at]);
+  change(stored(at));
+  changed_ = true;
+  return com::S_OK;
+}
+
+template <class Change>
+com::HRESULT Worksheet::change_style(CellAddress at, Change change) {
+  if (com::HRESULT hr = check_added(); com::failed(hr)) return hr;
+  StoredCell& cell = stored(at);
+  CellStyle style = styles_[cell.style];
+  change(style);
+  cell.style = style_id(style) & 0x3FFFFFFF;
   changed_ = true;
   return com::S_OK;
 }
@@ -63,35 +114,56 @@ com::HRESULT Worksheet::set_text(CellAddress at, std::string text) {
                                kMaxCellChars));
   if (has_control_character(text))
     return invalid(fmt::format("the text for {} holds a control character, which a cell cannot keep", at.text()));
-  return change_cell(at, [&](Cell& c) { c.value = std::move(text); });
+  return change_value(at, [&](StoredCell& c) {
+    if (c.kind == StoredCell::text) {
+      texts_[c.value.text] = std::move(text);
+      return;
+    }
+    if (free_texts_.empty()) {
+      c.value.text = static_cast<std::uint32_t>(texts_.size());
+      texts_.push_back(std::move(text));
+    } else {
+      c.value.text = free_texts_.back();
+      free_texts_.pop_back();
+      texts_[c.value.text] = std::move(text);
+    }
+    c.kind = StoredCell::text;
+  });
 }
 
 com::HRESULT Worksheet::set_number(CellAddress at, double number) {
   if (!std::isfinite(number)) return invalid(fmt::format("{} is not a number a cell can hold ({})", number, at.text()));
-  return change_cell(at, [&](Cell& c) { c.value = number; });
+  return change_value(at, [&](StoredCell& c) {
+    release_text(c);
+    c.kind = StoredCell::number;
+    c.value.number = number;
+  });
 }
 
 com::HRESULT Worksheet::clear_value(CellAddress at) {
-  return change_cell(at, [&](Cell& c) { c.value = std::monostate{}; });
+  return change_value(at, [&](StoredCell& c) {
+    release_text(c);
+    c.kind = StoredCell::empty;
+  });
 }
 
 com::HRESULT Worksheet::set_number_format(CellAddress at, std::string format) {
   if (format.empty() || format.size() > 255 || utf16_length(format) == std::string_view::npos ||
       has_control_character(format))
     return invalid(fmt::format("\"{}\" is not a number format", format));
-  return change_cell(at, [&](Cell& c) { c.style.number_format = std::move(format); });
+  return change_style(at, [&](CellStyle& s) { s.number_format = std::move(format); });
 }
 
 com::HRESULT Worksheet::set_bold(CellAddress at, bool bold) {
-  return change_cell(at, [&](Cell& c) { c.style.bold = bold; });
+  return change_style(at, [&](CellStyle& s) { s.bold = bold; });
 }
 
 com::HRESULT Worksheet::set_underline(CellAddress at, bool underline) {
-  return change_cell(at, [&](Cell& c) { c.style.underline = underline; });
+  return change_style(at, [&](CellStyle& s) { s.underline = underline; });
 }
 
 com::HRESULT Worksheet::set_alignment(CellAddress at, HorizontalAlignment alignment) {
-  return change_cell(at, [&](Cell& c) { c.style.alignment = alignment; });
+  return change_style(at, [&](CellStyle& s) { s.alignment = alignment; });
 }
 
 com::HRESULT Worksheet::set_column_width(std::uint32_t column, double characters) {
@@ -104,9 +176,45 @@ com::HRESULT Worksheet::set_column_width(std::uint32_t column, double characters
   return com::S_OK;
 }
 
-const Cell* Worksheet::cell(CellAddress at) const {
-  auto it = cells_.find(at);
-  return it == cells_.end() ? nullptr : &it->second;
+std::optional<Cell> Worksheet::cell(CellAddress at) const {
+  const StoredCell* found = find(at);
+  if (!found) return std::nullopt;
+  return unpack(*found);
+}
+
+void Worksheet::for_each_cell(const std::function<void(CellAddress, const Cell&)>& visit) const {
+  // The columns merged row by row: the next cell is the one of least row, then column.
+  struct Cursor {
+    std::uint32_t row;
+    std::uint32_t column;
+    const StoredCell* at;
+    const StoredCell* end;
+    bool operator>(const Cursor& o) const { return std::tie(row, column) > std::tie(o.row, o.column); }
+  };
+  std::priority_queue<Cursor, std::vector<Cursor>, std::greater<>> next;
+  for (const auto& [column, cells] : columns_)
+    if (!cells.empty()) next.push({cells.front().row, column, cells.data(), cells.data() + cells.size()});
+  while (!next.empty()) {
+    Cursor cursor = next.top();
+    next.pop();
+    visit(CellAddress::from(cursor.row, cursor.column).value(), unpack(*cursor.at));
+    if (++cursor.at != cursor.end) {
+      cursor.row = cursor.at->row;
+      next.push(cursor);
+    }
+  }
+}
+
+std::optional<CellAddress> Worksheet::extent() const {
+  std::uint32_t last_row = 0;
+  std::uint32_t last_column = 0;
+  for (const auto& [column, cells] : columns_)
+    if (!cells.empty()) {
+      last_row = std::max(last_row, cells.back().row);
+      last_column = column;
+    }
+  if (last_row == 0) return std::nullopt;
+  return CellAddress::from(last_row, last_column).value();
 }
 
 double Worksheet::column_width(std::uint32_t column) const {
@@ -202,6 +310,8 @@ bool Worksheet::any_changed() const {
 
 void Worksheet::mark_written() {
   changed_ = false;
+  // Written sheets rarely grow again: what their columns reserved for growth goes back.
+  for (auto& [column, cells] : columns_) cells.shrink_to_fit();
   for (auto& chart : charts_) chart->changed = false;
 }
 

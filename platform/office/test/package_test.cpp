@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "com/testing/file_size_limit.h"
 #include "office/workbook.h"
 #include "office_fixture.h"
 
@@ -132,13 +133,18 @@ TEST_F(package_test, a_failed_save_leaves_the_old_file_and_no_temporary) {
   auto package = Package::open(source);
   ASSERT_TRUE(package);
   package->write("a.xml", "<changed/>");
-  // The target is a folder that cannot be replaced: the rename fails after everything was written.
+  // The target is a folder, which is never replaced: the save is refused before anything is written.
   auto blocked = file("blocked");
   std::filesystem::create_directories(blocked / "inside");
   EXPECT_NE(package->save(blocked), com::S_OK);
   EXPECT_NE(last_error().find("cannot save"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(blocked / "inside"));
   EXPECT_FALSE(package->save(folder_ / "missing" / "out.zip") == com::S_OK);
+  {  // Writing the archive fails half way (a full disk, here a limit on the file size).
+    com::testing::FileSizeLimit limit(40);
+    EXPECT_NE(package->save(source), com::S_OK);
+    EXPECT_NE(last_error().find("cannot save"), std::string::npos) << last_error();
+  }
   EXPECT_EQ(listing(), (std::vector<std::string>{"blocked", "in.zip"}));
   EXPECT_EQ(testing::read_zip(source).at("a.xml"), "<a/>");
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "com/file_replacement.h"
+#include "com/regular_file.h"
 #include "imaging/files.h"
 #include "io/io_ids.h"
 #include "io/ireadobject.h"
@@ -132,9 +134,13 @@ com::HRESULT ScreenImage47310::SaveScreenImage(const std::string& file_name, std
 
 void ScreenImage47310::WriteScratch(std::string_view name, std::span<const std::uint8_t> bytes) {
   std::string why;
-  const auto folder = imaging::scratch_folder(&why);
-  if (folder && imaging::write_file_atomically(folder.value() / name, bytes, false, &why) == imaging::Code::success)
-    return;
+  if (const auto folder = imaging::scratch_folder(&why)) {
+    // A scratch copy dies with the session: it need not reach the disk.
+    int error = 0;
+    const auto path = folder.value() / name;
+    if (com::write_file_atomically(path, bytes, com::Flush::none, error) == com::FileWrite::ok) return;
+    why = fmt::format("{}: {}", path.string(), com::open_regular_file_error(error));
+  }
   LogNote(fmt::format("The scratch image {} was not written: {}", name, why));
 }
 

@@ -46,7 +46,9 @@ Expected<Image> decode_gif(std::span<const std::uint8_t> bytes);
 Expected<std::vector<std::uint8_t>> encode(const Image& image, FileFormat format,
                                            int quality_factor = kDefaultQualityFactor);
 
-// Encodes and writes the file atomically (see write_file_atomically).
+// Encodes and writes the file whole or not at all (com::write_file_atomically): invalid_file_name
+// for a path without a file name, cannot_open when the folder is missing or the name holds no
+// regular file, write_failed when writing or renaming failed.
 Code save(const Image& image, const std::filesystem::path& path, FileFormat format,
           int quality_factor = kDefaultQualityFactor);
 

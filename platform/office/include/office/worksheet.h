@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -87,8 +88,13 @@ class Worksheet {
   // Width in characters of the default font's digits, 0 to 255, as ColumnWidth takes it.
   [[nodiscard]] com::HRESULT set_column_width(std::uint32_t column, double characters);
 
-  const std::map<CellAddress, Cell>& cells() const { return cells_; }
-  const Cell* cell(CellAddress at) const;
+  // The cell at, when it holds a value or a format.
+  std::optional<Cell> cell(CellAddress at) const;
+  // Each cell holding a value or a format, row by row, left to right in a row.
+  void for_each_cell(const std::function<void(CellAddress, const Cell&)>& visit) const;
+  // The last row and the last column that hold a cell (not necessarily one cell); none for
+  // a sheet without cells.
+  std::optional<CellAddress> extent() const;
   const std::map<std::uint32_t, double>& column_widths() const { return widths_; }
   // Characters, as ColumnWidth reads them.
   double column_width(std::uint32_t column) const;
@@ -132,13 +138,37 @@ class Worksheet {
 
  private:
   [[nodiscard]] com::HRESULT check_added() const;
+  // A cell as stored: 16 bytes, its format an index into styles_ and its text one into
+  // texts_, as a sheet of a long session holds tens of thousands of them.
+  struct StoredCell {
+    enum Kind : std::uint8_t { empty, number, text };
+    std::uint32_t row = 0;
+    std::uint32_t style : 30 = 0;
+    std::uint32_t kind : 2 = empty;
+    union {
+      double number;
+      std::uint32_t text;
+    } value{0.0};
+  };
+
   template <class Change>
-  [[nodiscard]] com::HRESULT change_cell(CellAddress at, Change change);
+  [[nodiscard]] com::HRESULT change_value(CellAddress at, Change change);
+  template <class Change>
+  [[nodiscard]] com::HRESULT change_style(CellAddress at, Change change);
+  StoredCell& stored(CellAddress at);
+  const StoredCell* find(CellAddress at) const;
+  Cell unpack(const StoredCell& cell) const;
+  void release_text(StoredCell& cell);
+  std::uint32_t style_id(const CellStyle& style);
 
   std::string name_;
   bool added_;
   bool changed_ = true;
-  std::map<CellAddress, Cell> cells_;
+  std::map<std::uint32_t, std::vector<StoredCell>> columns_;  // by 1-based column, in row order
+  std::vector<CellStyle> styles_{CellStyle{}};  // the default first
+  std::map<CellStyle, std::uint32_t> style_ids_;
+  std::vector<std::string> texts_;
+  std::vector<std::uint32_t> free_texts_;  // slots of texts_ no cell uses
   std::map<std::uint32_t, double> widths_;  // characters, by 1-based column
   CellAddress active_cell_;
   std::pair<CellAddress, CellAddress> selection_;

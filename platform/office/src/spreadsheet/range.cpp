@@ -102,7 +102,8 @@ Variant Range::common(const std::function<Variant(const Cell*)>& property) const
   std::optional<Variant> found;
   for (std::uint32_t row = area_.first.row(); row <= area_.last.row(); ++row)
     for (std::uint32_t column = area_.first.column(); column <= area_.last.column(); ++column) {
-      Variant v = property(sheet_->cell(CellAddress::from(row, column).value()));
+      const auto cell = sheet_->cell(CellAddress::from(row, column).value());
+      Variant v = property(cell ? &*cell : nullptr);
       if (found && !(*found == v)) return Variant::null();
       found = std::move(v);
     }
@@ -113,7 +114,7 @@ HRESULT Range::get_Value(Variant* value) {
   if (HRESULT hr = check_open(); com::failed(hr)) return hr;
   if (!sheet_->added()) return not_read(*sheet_);
   auto value_at = [&](CellAddress at) {
-    const Cell* cell = sheet_->cell(at);
+    const auto cell = sheet_->cell(at);
     return cell ? variant_of(cell->value) : Variant();
   };
   if (area_.rows() == 1 && area_.columns() == 1) {
