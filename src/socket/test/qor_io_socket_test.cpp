@@ -90,7 +90,9 @@ class qor_io_socket_test : public ::testing::Test {
     const auto start = Clock::now();
     const com::HRESULT hr = step();
     // A name server that does not answer makes an unknown host a timeout of the lookup.
-    if (!(code == com::IO_E_FAILED && hr == com::IO_E_TIMEOUT && text.starts_with("Cannot look up"))) EXPECT_EQ(hr, code);
+    if (!(code == com::IO_E_FAILED && hr == com::IO_E_TIMEOUT && text.starts_with("Cannot look up"))) {
+      EXPECT_EQ(hr, code);
+    }
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
     const std::string said = description();
     EXPECT_NE(said.find(text), std::string::npos) << "said: " << said;
