@@ -24,11 +24,13 @@ using zdx::test::Outcome;
 const fs::path kProgram = ZDX_PROGRAM;
 
 // 7: an oscilloscope with channels 1 and 2 on; 8: eye/mask mode with the mask test on; 9: an
-// oscilloscope with the histogram on. Short records keep each transfer quick.
+// oscilloscope with the histogram on; 10: TDR/TDT mode with a TDR module on the left. Short
+// records keep each transfer quick.
 constexpr std::string_view kBus = R"({"boards": [{"board": 0, "pad": 0, "devices": [
   {"pad": 7, "channels": [1, 2], "points": 64},
   {"pad": 8, "mode": "EYE", "mask_test": true, "points": 64},
-  {"pad": 9, "histogram": true, "points": 64}]}]})";
+  {"pad": 9, "histogram": true, "points": 64},
+  {"pad": 10, "mode": "TDR", "left_module": "47354A", "points": 64}]}]})";
 // The same oscilloscope, whose peak-to-peak reading (an item of "Amplitude Measures") finds
 // nobody listening: the transfer stops there.
 constexpr std::string_view kNoListenerOnVPP = R"({"boards": [{"board": 0, "pad": 0, "devices": [
@@ -160,6 +162,13 @@ TEST_F(transfer_test, options_record_what_the_dialog_would) {
        {"General Information", "Trace Configuration", "Time Measures ( Chn 1 )", "Amplitude Measures ( Chn 1 )",
         "Markers", "Histogram Measures"},
        {},
+       "General"},
+      {{"-r", "GPIB0::10::INSTR", "--response", "1"},
+       "Response 1",
+       "A1:B65",
+       "C1:",
+       {"General Information", "Trace Configuration", "TDR Setup", "Time Measures ( Resp 1 )", "Markers"},
+       {"Histogram Measures"},
        "General"},
       // Eye/mask mode: no waveform, the measurements from the start cell.
       {{"-r", "GPIB0::8::INSTR", "--screenshot"}, "Channel 1", nullptr, "A1:", eye_groups, {"Histogram Measures"}, ""},
