@@ -39,7 +39,7 @@ constexpr std::string_view kNoListenerOnVPP = R"({"boards": [{"board": 0, "pad":
 const std::vector<std::string> kOscilloscopeGroups{
     "General Information", "Trace Configuration", "Time Measures ( Chn 1 )", "Amplitude Measures ( Chn 1 )", "Markers"};
 
-class transfer_test : public com::test::RegistryFixture {
+class transfer_command_test : public com::test::RegistryFixture {
  protected:
   Outcome zdx(const std::vector<std::string>& args) {
     return zdx::test::run_program(kProgram.string(), args, zdx::test::clean_environment(dir()), dir());
@@ -68,7 +68,7 @@ bool is_transfer_name(const std::string& name) {
 
 std::string file_bytes(const fs::path& path) { return office::testing::read_file(path); }
 
-TEST_F(transfer_test, start_cell_b3_is_read_back_by_openpyxl_and_rendered_by_libreoffice) {
+TEST_F(transfer_command_test, start_cell_b3_is_read_back_by_openpyxl_and_rendered_by_libreoffice) {
   auto run = transfer({"--json", "--start-cell", "B3", "-o", book()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   auto printed = json::parse(run.out);
@@ -113,7 +113,7 @@ TEST_F(transfer_test, start_cell_b3_is_read_back_by_openpyxl_and_rendered_by_lib
   EXPECT_NE(text.find("Ormelin ZDX (47310B)"), std::string::npos) << text.substr(0, 400);
 }
 
-TEST_F(transfer_test, options_record_what_the_dialog_would) {
+TEST_F(transfer_command_test, options_record_what_the_dialog_would) {
   const std::vector<std::string> eye_groups{
       "General Information",     "Trace Configuration",          "Extinction Ratio",
       "Time Measures ( Chn 1 )", "Amplitude Measures ( Chn 1 )", "Markers",
@@ -194,7 +194,7 @@ TEST_F(transfer_test, options_record_what_the_dialog_would) {
   }
 }
 
-TEST_F(transfer_test, the_eye_mask_screen_picture_lands_beside_the_measurements) {
+TEST_F(transfer_command_test, the_eye_mask_screen_picture_lands_beside_the_measurements) {
   auto run = transfer({"-r", "GPIB0::8::INSTR", "--screenshot", "--json", "-o", book()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(json::parse(run.out)["picture"], true);
@@ -212,7 +212,7 @@ TEST_F(transfer_test, the_eye_mask_screen_picture_lands_beside_the_measurements)
       << drawing;
 }
 
-TEST_F(transfer_test, each_run_adds_a_sheet_and_keeps_the_others) {
+TEST_F(transfer_command_test, each_run_adds_a_sheet_and_keeps_the_others) {
   // Without -o the workbook is zdx-data.xlsx in the working folder.
   auto first = transfer({"--json"});
   ASSERT_EQ(first.exit_code, 0) << first.err;
@@ -238,7 +238,7 @@ TEST_F(transfer_test, each_run_adds_a_sheet_and_keeps_the_others) {
   EXPECT_EQ(after["sheets"][3]["name"], "Sheet1");
 }
 
-TEST_F(transfer_test, a_failed_transfer_keeps_what_it_wrote_saved) {
+TEST_F(transfer_command_test, a_failed_transfer_keeps_what_it_wrote_saved) {
   ASSERT_EQ(transfer({"-o", book()}).exit_code, 0);
   auto kept = read_back(book())["sheets"][0];
   for (bool as_json : {false, true}) {
@@ -272,7 +272,7 @@ TEST_F(transfer_test, a_failed_transfer_keeps_what_it_wrote_saved) {
   EXPECT_TRUE(partial["charts"].empty());
 }
 
-TEST_F(transfer_test, refuses_what_is_no_workbook_and_leaves_it_as_it_is) {
+TEST_F(transfer_command_test, refuses_what_is_no_workbook_and_leaves_it_as_it_is) {
   const auto text = dir() / "notes.xlsx";
   office::testing::write_file(text, "not a workbook\n");
   const auto empty = dir() / "empty.xlsx";
@@ -308,7 +308,7 @@ TEST_F(transfer_test, refuses_what_is_no_workbook_and_leaves_it_as_it_is) {
   EXPECT_FALSE(fs::exists(dir() / "missing"));
 }
 
-TEST_F(transfer_test, bad_choices_exit_2_and_failures_before_writing_create_nothing) {
+TEST_F(transfer_command_test, bad_choices_exit_2_and_failures_before_writing_create_nothing) {
   struct Case {
     std::vector<std::string> options;
     int status;
@@ -338,7 +338,7 @@ TEST_F(transfer_test, bad_choices_exit_2_and_failures_before_writing_create_noth
   }
 }
 
-TEST_F(transfer_test, help_names_every_option) {
+TEST_F(transfer_command_test, help_names_every_option) {
   auto run = zdx({"transfer", "--help"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   for (const auto* option : {"-o, --output FILE", "--start-cell CELL", "--channel N", "--response N", "--enable PATH",
