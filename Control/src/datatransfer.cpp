@@ -11,6 +11,7 @@
 #include "com/errorinfo.h"
 #include "control/annotationitems.h"
 #include "control/serverclient.h"
+#include "control/temppicturefile.h"
 #include "control/transferfailure.h"
 #include "control/transferwriter.h"
 #include "forms/ui_services.h"
@@ -26,7 +27,7 @@ com::Date local_now() {
   return date ? *date : com::Date{};
 }
 
-DataTransfer::DataTransfer(Clock clock) : clock_(std::move(clock)) {
+DataTransfer::DataTransfer(Clock clock) : clock_(std::move(clock)), picture_file_(claim_temp_picture_file) {
   settings.eye_mask_annotations = com::Ptr<com::ICollection>(default_annotation_tree(InstrumentMode::eye));
   settings.oscilloscope_annotations = com::Ptr<com::ICollection>(default_annotation_tree(InstrumentMode::oscilloscope));
   settings.tdr_annotations = com::Ptr<com::ICollection>(default_annotation_tree(InstrumentMode::tdr));

@@ -80,7 +80,9 @@ class DataTransfer {
   [[nodiscard]] com::HRESULT DoDataTransfer(Spreadsheet& app, com::IDispatch* server, forms::UiServices& ui);
 
   // Where the screen picture of eye/mask mode is written for the spreadsheet to take; the
-  // file is removed afterwards. Without a source the picture is left out.
+  // file is removed afterwards. By default the temporary picture file, claimed for each
+  // transfer (claim_temp_picture_file); without a source, or when it gives no name, the
+  // picture is left out.
   void set_picture_file_source(std::function<std::string()> source) { picture_file_ = std::move(source); }
 
   // What the last transfer wrote, for its caller.

@@ -40,6 +40,13 @@ Result<std::filesystem::path> executable_folder() {
   return file.parent_path();
 }
 
+std::uint32_t process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
+std::filesystem::path temp_folder() {
+  const char* temp = std::getenv("TMPDIR");
+  return temp && *temp == '/' ? temp : "/tmp";
+}
+
 HRESULT set_process_environment(const std::string& name, const std::string& value) {
   if (name.empty() || name.find('=') != std::string::npos)
     return report_error(E_INVALIDARG, fmt::format("\"{}\" cannot name an environment variable", name), "process");

@@ -24,6 +24,18 @@ int open_regular_file(const std::filesystem::path& path, int flags, mode_t mode,
   return fd;
 }
 
+bool create_new_file(const std::filesystem::path& path, mode_t mode, int& error) {
+  // O_EXCL with O_CREAT fails on any name that exists, a link included, before following it.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  ::close(fd);
+  error = 0;
+  return true;
+}
+
 std::string open_regular_file_error(int error) {
   return error == kNotRegularFile ? "it is not a regular file" : std::generic_category().message(error);
 }

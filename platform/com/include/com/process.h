@@ -2,6 +2,7 @@
 // to hand settings to the modules it loads later in the same process.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +13,13 @@ namespace com {
 // The folder of the running program's file, with links resolved. E_FAIL (described) when
 // the system cannot tell.
 Result<std::filesystem::path> executable_folder();
+
+// This process's id, as the system numbers it.
+std::uint32_t process_id();
+
+// The folder for temporary files: $TMPDIR when it holds an absolute path, else /tmp. The
+// folder is shared with other users unless $TMPDIR says otherwise.
+std::filesystem::path temp_folder();
 
 // Sets an environment variable of this process, for libraries that read it when they are
 // loaded or create their first object. E_INVALIDARG for a name that cannot be one.

@@ -18,6 +18,12 @@ inline constexpr int kNotRegularFile = -1;
 // kNotRegularFile.
 int open_regular_file(const std::filesystem::path& path, int flags, mode_t mode, int& error);
 
+// Creates an empty regular file under `path` where nothing has the name yet, so that a
+// name in a folder others may write to is ours before anyone writes to it: whatever holds
+// the name, a link too (dangling or not), makes it fail with EEXIST in `error`, and no link
+// is ever followed. `mode` as open() takes it; the umask applies.
+bool create_new_file(const std::filesystem::path& path, mode_t mode, int& error);
+
 // The reason open_regular_file gave, as text for a message.
 std::string open_regular_file_error(int error);
 
