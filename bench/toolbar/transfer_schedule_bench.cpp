@@ -4,7 +4,8 @@
 // oscilloscope items with the waveform and its chart, through the server and the GPIB
 // component on the simulated instrument, into the office host's workbook in memory; the
 // workbook is saved once at the end. Reports the first, median and last transfer, their
-// ratio, the process's peak resident memory and the save.
+// ratio, the process's peak resident memory after the schedule and after the save, and the
+// save.
 //
 //   transfer_schedule_bench [--runs=N] [--points=N] [google benchmark options]
 #include <benchmark/benchmark.h>
@@ -127,15 +128,17 @@ void BM_TransferSchedule(benchmark::State& state) {
   // The buttons the control enables once connected: Get Data (5).
   constexpr std::int32_t kConnect = 2, kGetData = 5;
   if (com::failed(driver->press(kConnect))) die(control->failure());
-  DispatchPtr controls = object(object(app, "CommandBars", {Variant(addin.command_bar)}), "Controls");
+  DispatchPtr controls = object(object(object(app, "CommandBars"), "Item", {Variant(addin.command_bar)}), "Controls");
   if (com::failed(com::put_property(object(controls, "Item", {Variant(kGetData)}).get(), "Enabled", Variant(true))))
     die("enabling Get Data");
 
   Milliseconds save{};
+  double schedule_rss = 0;
   for (auto _ : state) {
     if (com::failed(driver->press(kGetData))) die("Get Data");
     if (!driver->scheduled()) die("the schedule was not confirmed");
     if (com::failed(driver->run_schedule()) || !control->failure().empty()) die(control->failure());
+    schedule_rss = peak_rss_mib();
     auto began = std::chrono::steady_clock::now();
     if (!com::call_method(book.get(), "SaveAs", {Variant((scratch() / "schedule.xlsx").string())}))
       die("saving the workbook");
@@ -164,6 +167,7 @@ void BM_TransferSchedule(benchmark::State& state) {
   state.counters["first10_ms"] = first10;
   state.counters["last10_ms"] = last10;
   state.counters["last10/first10"] = last10 / first10;
+  state.counters["schedule_peak_rss_MiB"] = schedule_rss;  // before the save
   state.counters["peak_rss_MiB"] = peak_rss_mib();
   state.counters["save_ms"] = save.count();
   state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(scratch() / "schedule.xlsx")) / (1 << 20);
