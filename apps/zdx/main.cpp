@@ -16,6 +16,7 @@
 #include "setup_command.h"
 #include "sim_command.h"
 #include "standard_streams.h"
+#include "transfer_command.h"
 #include "waveform_command.h"
 
 namespace {
@@ -23,9 +24,10 @@ namespace {
 // One row per command, in the order help lists them.
 std::vector<zdx::Command> commands() {
   return {
-      zdx::demo_command(),      zdx::identify_command(), zdx::call_command(),   zdx::set_command(),
-      zdx::resources_command(), zdx::waveform_command(), zdx::screen_command(), zdx::setup_command(),
-      zdx::errors_command(),    zdx::selftest_command(), zdx::items_command(),  zdx::sim_command(),
+      zdx::demo_command(),      zdx::identify_command(), zdx::call_command(),     zdx::set_command(),
+      zdx::resources_command(), zdx::waveform_command(), zdx::screen_command(),   zdx::setup_command(),
+      zdx::transfer_command(),  zdx::errors_command(),   zdx::selftest_command(), zdx::items_command(),
+      zdx::sim_command(),
   };
 }
 

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "com/idispatch.h"
+#include "com/result.h"
 #include "com/unknown.h"
 #include "com/variant.h"
+#include "launch/failure.h"
 #include "member_path.h"
 
 namespace zdx {
@@ -37,6 +39,14 @@ struct CallResult {
   const com::Variant* out(std::string_view name) const;
   com::Variant* out(std::string_view name);
 };
+
+// The value of a call that succeeded; a launch::Failure with the thread's description of
+// the one that did not.
+template <class T>
+T checked(com::Result<T> result) {
+  if (!result) throw launch::Failure::from_error_info(result.hr());
+  return std::move(result).value();
+}
 
 // Calls the member as a method or a property get (whichever it is) with the arguments.
 // Throws launch::Failure with the object's description.

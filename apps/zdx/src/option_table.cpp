@@ -11,6 +11,7 @@
 
 #include "com/ascii.h"
 #include "com/quoted_text.h"
+#include "office/cell_address.h"
 #include "sim_command.h"
 #include "usage_error.h"
 
@@ -86,6 +87,25 @@ void set_mode(Settings& s, std::string_view v) {
   instrument_mode(v);
   s.mode = std::string(v);
 }
+void set_start_cell(Settings& s, std::string_view v) {
+  if (!office::CellAddress::parse(v))
+    throw UsageError(
+        fmt::format("--start-cell needs a cell address from A1 to XFD1048576, such as B3, not {}", com::QuotedText(v)));
+  s.start_cell = std::string(v);
+}
+
+void choose_item(Settings& s, std::string_view v, bool enabled) {
+  if (v.empty())
+    throw UsageError(fmt::format("--{} needs an item path as zdx items prints it, such as \"Time Measures/Rise Time\"",
+                                 enabled ? "enable" : "disable"));
+  s.item_choices.push_back({std::string(v), enabled});
+}
+void set_enable(Settings& s, std::string_view v) { choose_item(s, v, true); }
+void set_disable(Settings& s, std::string_view v) { choose_item(s, v, false); }
+void set_no_chart(Settings& s, std::string_view) { s.chart = false; }
+void set_scientific(Settings& s, std::string_view) { s.scientific = true; }
+void set_screenshot(Settings& s, std::string_view) { s.screenshot = true; }
+
 void set_help(Settings& s, std::string_view) { s.help = true; }
 void set_version(Settings& s, std::string_view) { s.version = true; }
 
@@ -95,7 +115,8 @@ constexpr OptionSpec kOptions[] = {
     {"io-progid", 0, "PROGID", "I/O component class (default: chosen by the resource name; QorIONI488.GPIB to search)",
      false, set_io_prog_id},
     {"timeout", 0, "MS",
-     "I/O timeout in milliseconds once connected; 0 waits for ever, other values are rounded up to the next step of the bus "
+     "I/O timeout in milliseconds once connected; 0 waits for ever, other values are rounded up to the next step of "
+     "the bus "
      "timeout table (1, 3, 10, 30, 100, 300, 1000, 3000, 10000, 30000, 100000), which a timeout names",
      false, set_timeout},
     {"detect-device-errors", 0, "", "check the instrument's event status after each operation", false,
@@ -106,11 +127,21 @@ constexpr OptionSpec kOptions[] = {
     {"channel", 0, "N", "the trace of channel N (1 to 4)", false, set_channel},
     {"response", 0, "N", "the trace of TDR response N (1 to 4)", false, set_response},
     {"all", 0, "", "every switched-on channel in one table, with a shared time column (the default)", false, set_all},
-    {"output", 'o', "FILE", "write to FILE instead of standard output", false, set_output},
+    {"output", 'o', "FILE",
+     "write to FILE (transfer: the workbook, default ./zdx-data.xlsx; others: instead of standard output)", false,
+     set_output},
+    {"start-cell", 0, "CELL", "top-left cell of the transferred data (default A1)", false, set_start_cell},
+    {"enable", 0, "PATH", "also write this group, item or option (a path as zdx items prints it; may be repeated)",
+     false, set_enable},
+    {"disable", 0, "PATH", "leave out this group, item or option (may be repeated; applied in order with --enable)",
+     false, set_disable},
+    {"no-chart", 0, "", "no chart over the waveform", false, set_no_chart},
+    {"scientific", 0, "", "numbers in scientific notation (0.00E+00)", false, set_scientific},
+    {"screenshot", 0, "", "eye/mask mode: the instrument's screen beside the data", false, set_screenshot},
     {"format", 0, "NAME", "image format: bmp, gif, wmf, emf, tif, jpg or png (default: by the file's extension)", false,
      set_format},
-    {"listen", 0, "HOST:PORT", "where sim serve listens (default 127.0.0.1:5025; port 0: ports the system picks)", false,
-     set_listen},
+    {"listen", 0, "HOST:PORT", "where sim serve listens (default 127.0.0.1:5025; port 0: ports the system picks)",
+     false, set_listen},
     {"json", 0, "", "print one JSON object instead of text", true, set_json},
     {"help", 'h', "", "show help (of a command, after its name)", true, set_help},
     {"version", 0, "", "show the version", true, set_version},

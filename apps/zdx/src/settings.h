@@ -16,6 +16,13 @@ inline constexpr std::string_view kDefaultResource = "GPIB0::7::INSTR";
 // The component that lists resources when no ProgID is given.
 inline constexpr std::string_view kDefaultIOProgID = io::kQorNI488ProgID;
 
+// One --enable or --disable: an item path as zdx items prints it ("Time Measures/Rise Time").
+struct ItemChoice {
+  std::string path;
+  bool enabled = true;
+  friend bool operator==(const ItemChoice&, const ItemChoice&) = default;
+};
+
 struct Settings {
   std::string command;                 // empty when none was given
   std::vector<std::string> arguments;  // after the command name
@@ -36,6 +43,12 @@ struct Settings {
   // screen: the image format by name (none: by the file's extension).
   std::optional<std::string> format;
   std::optional<std::string> listen;  // sim serve: HOST:PORT
+  // transfer: what the get-data dialog would record.
+  std::optional<std::string> start_cell;  // "B3"; DataTransfer's own default when absent
+  std::vector<ItemChoice> item_choices;  // --enable and --disable, in the order given
+  bool chart = true;  // --no-chart clears it
+  bool scientific = false;
+  bool screenshot = false;
   bool help = false;
   bool version = false;
   // Long names of the options given, so that each command can refuse those not its own.
