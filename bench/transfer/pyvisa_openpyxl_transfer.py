@@ -3,10 +3,10 @@ the work of one "zdx transfer" in oscilloscope mode with the default items, agai
 instrument served over TCP (zdx sim serve). It sends the same exchanges the server makes
 for it (identification, the channel checks, the 16k-point waveform as a binary block scaled
 by its preamble, the general information, trace configuration, time and amplitude measures,
-markers and histogram), writes a new sheet in the same layout (waveform in A and B from
-row 1, headings centred, items in C as label above value, group headings bold and
-underlined, engineering units, widened columns) with a scatter chart over the waveform,
-and saves the workbook as a new file.
+markers, the histogram when the instrument shows one), writes a new sheet in the same
+layout (waveform in A and B from row 1, headings centred, items in C as label above value,
+group headings bold and underlined, engineering units, widened columns) with a scatter
+chart over the waveform, and saves the workbook as a new file.
 
     /usr/bin/python3 pyvisa_openpyxl_transfer.py TCPIP0::127.0.0.1::5025::SOCKET OUT.xlsx
 
@@ -160,12 +160,16 @@ def transfer(scope, book, now):
     book.active = 0
     if scope.mode() != "OSC":
         raise RuntimeError("the instrument is not in oscilloscope mode")
+    # The default items: the histogram's only while the instrument shows one.
+    scope.channel_on()
+    histogram = scope.query(":HIST:MODE?") != "OFF"
+    scope.mode()
     times, volts = scope.waveform()
     steps["waveform"] = (time.perf_counter() - step) * 1e3
 
     step = time.perf_counter()
     centre = Alignment(horizontal="center")
-    for column, heading, values in ((1, "Time", times), (2, f"Channel {CHANNEL}", volts)):
+    for column, heading, values in ((1, "Time", times), (2, f"Chan{CHANNEL}", volts)):
         sheet.cell(row=1, column=column, value=heading).alignment = centre
         for row, v in enumerate(values, start=2):
             sheet.cell(row=row, column=column, value=v).alignment = centre
@@ -204,13 +208,14 @@ def transfer(scope, book, now):
     out.value(f"Chn {CHANNEL} Offset ", scope.reading(f":CHAN{CHANNEL}:OFFS?"), VOLTS)
 
     out.group(f"Time Measures ( Chn {CHANNEL} )")
-    scope.mode()
     for label, query, family in (("Rise Time", ":MEAS:RIS? ", SECONDS), ("Fall Time", ":MEAS:FALL? ", SECONDS),
                                  ("Period", ":MEAS:PER? ", SECONDS), ("Jitter RMS", ":MEAS:CGR:JITT? RMS", SECONDS),
                                  ("Jitter p-p", ":MEAS:CGR:JITT? PP", SECONDS), ("Frequency", ":MEAS:FREQ? ", HERTZ),
                                  ("Positive Pulse Width", ":MEAS:PWID? ", SECONDS),
                                  ("Negative Pulse Width", ":MEAS:NWID? ", SECONDS),
                                  ("Duty Cycle", ":MEAS:DUTY? ", PERCENT)):
+        if label in ("Rise Time", "Fall Time"):
+            scope.mode()  # these two also measure TDR responses
         out.value(label, scope.measure(query), family)
 
     out.group(f"Amplitude Measures ( Chn {CHANNEL} )")
@@ -249,11 +254,12 @@ def transfer(scope, book, now):
     scope.mode()
     out.value("1/DeltaX", 1 / dx if dx and dx != NO_DATA else NO_DATA, HERTZ)
 
-    out.group("Histogram Measures")
+    if histogram:
+        out.group("Histogram Measures")
     for label, query, family in (("Mean", "MEAN", VOLTS), ("Median", "MED", VOLTS), ("Hits", "HITS", HITS),
                                  ("Standard Deviation", "STDD", VOLTS), ("Mean += 1SD", "M1S", PERCENT),
                                  ("Mean += 2SD", "M2S", PERCENT), ("Mean += 3SD", "M3S", PERCENT),
-                                 ("Peak", "PEAK", HITS), ("P-P", "PP", VOLTS)):
+                                 ("Peak", "PEAK", HITS), ("P-P", "PP", VOLTS)) if histogram else ():
         out.value(label, scope.reading(f":MEAS:HIST:{query}?"), family, "No data")
     steps["items"] = (time.perf_counter() - step) * 1e3
 
