@@ -3,6 +3,11 @@
 // by the transfer; the sheet is the recording one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include <fmt/format.h>
@@ -11,8 +16,12 @@
 #include "com/errorinfo.h"
 #include "com/module.h"
 #include "control/datatransfer.h"
+#include "control/office_spreadsheet.h"
+#include "control/temppicturefile.h"
 #include "control/testing/recording_spreadsheet.h"
 #include "forms/testing.h"
+#include "office/addins.h"
+#include "office/spreadsheet.h"
 #include "simulated_bus.h"
 
 namespace {
@@ -97,6 +106,55 @@ TEST_F(datatransfer_gpib_test, eye_mask_transfer_measures_in_the_start_column) {
   EXPECT_EQ(headings, (std::vector<std::string>{"General Information", "Trace Configuration", "Extinction Ratio",
                                                 "Time Measures ( Chn 1 )", "Amplitude Measures ( Chn 1 )", "Markers",
                                                 "Histogram Measures", "Mask Test ( Chn 1 )"}));
+}
+
+// The screen picture as the server saves it, a Windows metafile, goes through the temporary
+// file the transfer claims into a sheet of the office host's application at D2. A link
+// planted under the file's name beforehand is not followed by the server's save.
+TEST_F(datatransfer_gpib_test, eye_mask_screen_picture_reaches_the_workbook_and_a_planted_link_is_not_followed) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "datatransfer_gpib_test.XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  std::optional<std::string> tmpdir;
+  if (const char* was = std::getenv("TMPDIR")) tmpdir = was;
+  ::setenv("TMPDIR", folder.c_str(), 1);
+  const fs::path victim = folder / "victim.txt";
+  std::ofstream(victim) << "keep me";
+  const fs::path picture = control::temp_picture_file_name();
+  fs::create_symlink(victim, picture);
+
+  auto server = Connected(8);
+  ASSERT_TRUE(server);
+  auto made = office::spreadsheet::create_application(
+      com::make<office::AddIns>(office::HostKind::spreadsheet, folder / "addins"));
+  com::Ptr<com::IDispatch> app(static_cast<com::IDispatch*>(made.get()));
+  auto book = com::call_method(com::get_property(app.get(), "Workbooks").value().to_dispatch().value().get(), "Add");
+  ASSERT_TRUE(book) << description();
+  auto office_sheet = control::office_spreadsheet(app);
+  transfer.settings.instrument_mode = 1;
+  transfer.settings.channel = 1;
+  transfer.settings.include_screen_shot = true;
+  transfer.put_startCell("A1");
+  EXPECT_EQ(transfer.DoDataTransfer(*office_sheet, server.get(), ui), com::S_OK) << description();
+
+  std::ostringstream kept;
+  kept << std::ifstream(victim).rdbuf();
+  EXPECT_TRUE(kept.str() == "keep me") << "the file the link names was written";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(picture)));
+  auto out = com::get_property(app.get(), "ActiveSheet").value().to_dispatch().value();
+  auto shapes = com::get_property(out.get(), "Shapes").value().to_dispatch().value();
+  EXPECT_EQ(com::get_property(shapes.get(), "Count").value(), Variant(1));
+  auto shape = com::get_property(shapes.get(), "Item", {1}).value().to_dispatch().value();
+  auto d2 = com::get_property(out.get(), "Range", {"D2"}).value().to_dispatch().value();
+  EXPECT_EQ(com::get_property(shape.get(), "Left").value(), com::get_property(d2.get(), "Left").value());
+  EXPECT_EQ(com::get_property(shape.get(), "Top").value(), com::get_property(d2.get(), "Top").value());
+  auto book_object = book->to_dispatch().value();
+  EXPECT_TRUE(com::call_method(book_object.get(), "SaveAs", {(folder / "eye.xlsx").string()})) << description();
+
+  if (tmpdir) ::setenv("TMPDIR", tmpdir->c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "ioutils/io_dispatch.h"
 #include "server/dispatch47310.h"
 #include "server/serverdispatch47310.h"
 
@@ -17,6 +18,7 @@ TEST(scripted_server_test, members_take_the_arguments_of_the_servers_dispatch_ta
   const std::map<std::string, std::span<const com::DispatchEntry>> tables{
       {"", server::kQorOrmelinZDXServerTable.rows()},
       {"Utilities", server::kUtilities47310Table.rows()},
+      {"Utilities.IO", ioutils::kIOComponentTable.rows()},
       {"Channels", server::kChannels47310Table.rows()},
       {"Channels.Item", server::kChannel47310Table.rows()},
       {"Measure", server::kMeasure47310Table.rows()},

@@ -44,6 +44,8 @@ constexpr MemberShape kMembers[] = {
     {"Utilities", "WaveformXUnits", 0, Returns::text},
     {"Utilities", "WaveformYUnits", 0, Returns::text},
     {"Utilities", "setSource", 1, Returns::nothing},
+    {"Utilities", "IO", 0, Returns::object},
+    {"Utilities.IO", "ConnectionName", 0, Returns::text},
     {"Timebase", "TimebaseUnits", 0, Returns::text, true},
     {"Timebase", "TimebaseDelay", 1, Returns::number, true},
     {"Timebase", "TimebaseScale", 1, Returns::number, true},
@@ -178,6 +180,11 @@ class ScriptedObject : public ioutils::DispatchStub<com::Object<com::IDispatch>>
     if (auto f = state_->failures.find(path); f != state_->failures.end())
       return com::report_error(f->second, fmt::format("{} failed as the test asked.", path));
     if (!result) return com::S_OK;
+    // An object the test answered instead (nothing, for a server not connected).
+    if (auto a = state_->answers.find(path); m.returns == Returns::object && a != state_->answers.end()) {
+      *result = a->second;
+      return com::S_OK;
+    }
     switch (m.returns) {
       case Returns::object:
         *result = com::Variant(com::Ptr<com::IDispatch>(com::make<ScriptedObject>(state_, path)));

@@ -42,7 +42,8 @@ class ScriptedServer {
   // The top-level object, as a client holds it.
   com::Ptr<com::IDispatch> object() const;
 
-  // Every later call of the member returns value (unscripted ones return 0, "" or nothing).
+  // Every later call of the member returns value (unscripted ones return 0, "" or nothing);
+  // an object member answered so hands back value instead of its object (Variant() is nothing).
   void answer(const std::string& path, com::Variant value);
   // Every later call of the member fails with hr and a description naming it.
   void fail(const std::string& path, com::HRESULT hr);
