@@ -6,9 +6,9 @@
 
 #include "com/dispatch_client.h"
 #include "com/errorinfo.h"
+#include "com/module.h"
 #include "com/module_exports.h"
-#include "control/datatransfer.h"
-#include "control/office_spreadsheet.h"
+#include "control/exceldataconnection.h"
 #include "forms/scripted_ui.h"
 #include "toolbar/itoolbarsupport.h"
 
@@ -28,11 +28,6 @@ std::string described(com::HRESULT hr, std::string_view what) {
 class BenchControl final : public com::DispatchObject<toolbar::kToolbarSupportTable, toolbar::IObjectWithSite,
                                                       toolbar::IPersistPropertyBag, IBenchControl> {
  public:
-  BenchControl() {
-    transfer_.settings.channel = 1;
-    transfer_.put_startCell("A1");
-  }
-
   void configure(std::string resource, std::int32_t runs, com::Date first) override {
     resource_ = std::move(resource);
     runs_ = runs;
@@ -47,28 +42,42 @@ class BenchControl final : public com::DispatchObject<toolbar::kToolbarSupportTa
     if (auto done = com::call_method(server->get(), "Connect", {com::Variant(resource_)}); !done)
       return fail(done.error(), "Connect");
     server_ = *server;
+    connection_ = std::make_unique<control::ExcelDataConnection>(services());
+    bool ok = false;
+    if (com::HRESULT hr = connection_->Init(application_.get(), server_.get(),
+                                            static_cast<toolbar::IToolbarSupport*>(this), 0, &ok);
+        com::failed(hr) || !ok)
+      return fail(com::failed(hr) ? hr : com::E_FAIL, "the spreadsheet connection's Init");
+    if (com::HRESULT hr = connection_->EnableToolbarButtons(true); com::failed(hr))
+      return fail(hr, "enabling the toolbar");
     return com::S_OK;
   }
 
   com::HRESULT DoDataTransfer(com::Variant* start_date, com::VariantBool* confirmed) override {
+    if (!connection_) return com::report_error(com::E_UNEXPECTED, "Not connected.");
+    bool immediately = false, ok = false;
+    com::Date start{};
+    std::int32_t samples = 0, interval = 0;
+    if (com::HRESULT hr = connection_->DoDataTransfer(immediately, start, samples, interval, &ok); com::failed(hr))
+      return fail(hr, "Get Data");
     done_ = 0;
-    *confirmed = com::to_variant_bool(server_ && runs_ > 0);
-    *start_date = com::Variant(first_);
+    *confirmed = com::to_variant_bool(ok);
+    if (ok) *start_date = com::Variant(start);
     return com::S_OK;
   }
 
   com::HRESULT StartTransfer(com::VariantBool* more, com::Variant* start_date) override {
     // Each run is dated by its place in the schedule, as the clock the toolbar waited on
     // says, so that every sheet gets a name of its own.
-    now_ = com::Date{first_.value + done_ / kSecondsPerDay};
+    now_ = date_of(done_);
     auto began = std::chrono::steady_clock::now();
-    com::HRESULT hr = run_once();
+    com::HRESULT hr = connection_->TransferDataToApp();
     times_.push_back(std::chrono::steady_clock::now() - began);
     if (com::failed(hr) && failure_.empty()) failure_ = described(hr, fmt::format("transfer {}", done_ + 1));
     ++done_;
     bool again = com::succeeded(hr) && done_ < runs_;
     *more = com::to_variant_bool(again);
-    if (again) *start_date = com::Variant(com::Date{first_.value + done_ / kSecondsPerDay});
+    if (again) *start_date = com::Variant(date_of(done_));
     return hr;
   }
 
@@ -107,11 +116,28 @@ class BenchControl final : public com::DispatchObject<toolbar::kToolbarSupportTa
   com::HRESULT Save(com::IPropertyBag*, bool, bool) override { return com::S_OK; }
 
  private:
-  com::HRESULT run_once() {
-    if (!application_) return com::report_error(com::E_FAIL, "The control has no application to write to.");
-    auto sheet = control::office_spreadsheet(application_);
-    return transfer_.DoDataTransfer(*sheet, server_.get(), ui_);
+  // The dialog answers OK with channel 1 from A1, the default items and chart, and the
+  // schedule configured; nothing else may ask the user anything.
+  control::ConnectionServices services() {
+    control::ConnectionServices s;
+    s.ui = std::make_shared<forms::ScriptedUi>([this](const std::string& what) {
+      if (failure_.empty()) failure_ = "unexpected dialog: " + what;
+    });
+    s.get_data_dialog = [this](com::IDispatch*, com::IDispatch*, control::DataTransfer& transfer) {
+      transfer.settings.channel = 1;
+      transfer.settings.immediately = false;
+      transfer.settings.start_date = first_;
+      transfer.settings.num_samples = runs_;
+      transfer.settings.interval = 1;
+      transfer.settings.get_repeated_data = true;
+      transfer.put_startCell("A1");
+      return com::Result<bool>(true);
+    };
+    s.clock = [this] { return now_; };
+    return s;
   }
+
+  com::Date date_of(std::int32_t run) const { return com::Date{first_.value + run / kSecondsPerDay}; }
 
   com::HRESULT fail(com::HRESULT hr, std::string_view what) {
     failure_ = described(hr, what);
@@ -123,11 +149,10 @@ class BenchControl final : public com::DispatchObject<toolbar::kToolbarSupportTa
   com::Date first_{};
   std::int32_t done_ = 0;
   com::Date now_{};
-  control::DataTransfer transfer_{[this] { return now_; }};
-  forms::ScriptedUi ui_;
   com::Ptr<com::IDispatch> server_;
   com::Ptr<com::IUnknown> site_;
   com::Ptr<com::IDispatch> application_;
+  std::unique_ptr<control::ExcelDataConnection> connection_;
   std::vector<std::chrono::nanoseconds> times_;
   std::string failure_;
 };

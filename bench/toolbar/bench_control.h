@@ -1,8 +1,8 @@
 // The control of the toolbar schedule benchmark: it stands in for the toolbar control, which
-// is created by its ProgID. DoConnect connects it to the instrument it was given; its
-// DoDataTransfer confirms a schedule of a given number of runs a second apart, each
-// StartTransfer is one data transfer into the connected application's active workbook and
-// records how long that took.
+// is created by its ProgID. DoConnect connects the server to the instrument it was given and
+// the spreadsheet's data connection to the application; DoDataTransfer goes through the
+// connection's "Get Data" with a dialog that confirms a schedule of a given number of runs
+// a second apart; each StartTransfer is one TransferDataToApp into the workbook, timed.
 #pragma once
 
 #include <chrono>

@@ -100,8 +100,7 @@ office::AddinFile install_addin(const com::Ptr<office::AddIns>& addins) {
 }
 
 DispatchPtr object(const DispatchPtr& o, std::string_view name, std::vector<Variant> args = {}) {
-  auto v = check(com::invoke(o.get(), name, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, std::move(args)),
-                 name);
+  auto v = check(com::invoke(o.get(), name, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, std::move(args)), name);
   return check(v.to_dispatch(), name);
 }
 
@@ -118,24 +117,19 @@ void BM_TransferSchedule(benchmark::State& state) {
   DispatchPtr app(static_cast<com::IDispatch*>(office::spreadsheet::create_application(addins).get()));
   DispatchPtr book = object(object(app, "Workbooks"), "Add");
   JumpingClock clock;
-  auto driver = check(toolbar::ToolbarDriver::attach(addin, toolbar::HostDocument{office::HostKind::spreadsheet, app,
-                                                                                  book, 0},
-                                                     clock),
-                      "attaching the toolbar");
+  auto driver = check(
+      toolbar::ToolbarDriver::attach(addin, toolbar::HostDocument{office::HostKind::spreadsheet, app, book, 0}, clock),
+      "attaching the toolbar");
   auto control = driver->control().query<benchcontrol::IBenchControl>();
   control->configure("GPIB0::7::INSTR", g_runs, com::Date{46369.5});
 
-  // The buttons the control enables once connected: Get Data (5).
   constexpr std::int32_t kConnect = 2, kGetData = 5;
   if (com::failed(driver->press(kConnect))) die(control->failure());
-  DispatchPtr controls = object(object(object(app, "CommandBars"), "Item", {Variant(addin.command_bar)}), "Controls");
-  if (com::failed(com::put_property(object(controls, "Item", {Variant(kGetData)}).get(), "Enabled", Variant(true))))
-    die("enabling Get Data");
 
   Milliseconds save{};
   double schedule_rss = 0;
   for (auto _ : state) {
-    if (com::failed(driver->press(kGetData))) die("Get Data");
+    if (com::failed(driver->press(kGetData))) die(control->failure());
     if (!driver->scheduled()) die("the schedule was not confirmed");
     if (com::failed(driver->run_schedule()) || !control->failure().empty()) die(control->failure());
     schedule_rss = peak_rss_mib();
