@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <ctime>
 #include <memory>
 
 #include "com/dispatch_client.h"
@@ -34,6 +35,7 @@ class BenchControl final : public com::DispatchObject<toolbar::kToolbarSupportTa
     first_ = first;
   }
   const std::vector<std::chrono::nanoseconds>& transfer_times() override { return times_; }
+  const std::vector<std::chrono::nanoseconds>& transfer_cpu_times() override { return cpu_times_; }
   const std::string& failure() override { return failure_; }
 
   com::HRESULT DoConnect() override {
@@ -71,8 +73,11 @@ class BenchControl final : public com::DispatchObject<toolbar::kToolbarSupportTa
     // says, so that every sheet gets a name of its own.
     now_ = date_of(done_);
     auto began = std::chrono::steady_clock::now();
+    std::clock_t cpu = std::clock();
     com::HRESULT hr = connection_->TransferDataToApp();
     times_.push_back(std::chrono::steady_clock::now() - began);
+    cpu_times_.push_back(std::chrono::nanoseconds(
+        static_cast<std::int64_t>(static_cast<double>(std::clock() - cpu) * 1e9 / CLOCKS_PER_SEC)));
     if (com::failed(hr) && failure_.empty()) failure_ = described(hr, fmt::format("transfer {}", done_ + 1));
     ++done_;
     bool again = com::succeeded(hr) && done_ < runs_;
@@ -154,6 +159,7 @@ class BenchControl final : public com::DispatchObject<toolbar::kToolbarSupportTa
   com::Ptr<com::IDispatch> application_;
   std::unique_ptr<control::ExcelDataConnection> connection_;
   std::vector<std::chrono::nanoseconds> times_;
+  std::vector<std::chrono::nanoseconds> cpu_times_;
   std::string failure_;
 };
 

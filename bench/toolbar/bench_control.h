@@ -25,8 +25,10 @@ struct IBenchControl : com::IUnknown {
   // The instrument DoConnect connects the server to, the runs DoDataTransfer confirms and
   // the date of the first.
   virtual void configure(std::string resource, std::int32_t runs, com::Date first) = 0;
-  // The wall time of each StartTransfer, in order.
+  // The wall time of each StartTransfer, in order, and the processor time the process spent
+  // in it (less sensitive to other work on the machine).
   virtual const std::vector<std::chrono::nanoseconds>& transfer_times() = 0;
+  virtual const std::vector<std::chrono::nanoseconds>& transfer_cpu_times() = 0;
   // The first failure of a transfer, with its description; empty while none failed.
   virtual const std::string& failure() = 0;
 };

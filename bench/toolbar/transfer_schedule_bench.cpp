@@ -110,6 +110,28 @@ double peak_rss_mib() {
   return static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The first, median and last transfer, and the medians of the first and last ten against
+// each other (one transfer alone is at the mercy of whatever else the machine does).
+void report(benchmark::State& state, const std::string& prefix, const std::vector<std::chrono::nanoseconds>& times) {
+  std::vector<double> ms;
+  for (auto t : times) ms.push_back(Milliseconds(t).count());
+  auto ten = static_cast<std::ptrdiff_t>(std::min<std::size_t>(10, ms.size()));
+  double first10 = median({ms.begin(), ms.begin() + ten});
+  double last10 = median({ms.end() - ten, ms.end()});
+  state.counters[prefix + "first_ms"] = ms.front();
+  state.counters[prefix + "median_ms"] = median(ms);
+  state.counters[prefix + "last_ms"] = ms.back();
+  state.counters[prefix + "last/first"] = ms.back() / ms.front();
+  state.counters[prefix + "first10_ms"] = first10;
+  state.counters[prefix + "last10_ms"] = last10;
+  state.counters[prefix + "last10/first10"] = last10 / first10;
+}
+
 void BM_TransferSchedule(benchmark::State& state) {
   prepare_process();
   auto addins = com::make<office::AddIns>(office::HostKind::spreadsheet, scratch() / "addins");
@@ -139,28 +161,11 @@ void BM_TransferSchedule(benchmark::State& state) {
     save = std::chrono::steady_clock::now() - began;
   }
 
-  const auto& times = control->transfer_times();
-  if (times.size() != static_cast<std::size_t>(g_runs)) die("the schedule ended early");
-  std::vector<double> ms;
-  for (auto t : times) ms.push_back(Milliseconds(t).count());
-  auto sorted = ms;
-  std::sort(sorted.begin(), sorted.end());
-  auto median_of = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  std::size_t ten = std::min<std::size_t>(10, ms.size());
-  double first10 = median_of({ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ten)});
-  double last10 = median_of({ms.end() - static_cast<std::ptrdiff_t>(ten), ms.end()});
+  if (control->transfer_times().size() != static_cast<std::size_t>(g_runs)) die("the schedule ended early");
   state.counters["runs"] = g_runs;
   state.counters["points"] = g_points;
-  state.counters["first_ms"] = ms.front();
-  state.counters["median_ms"] = sorted[sorted.size() / 2];
-  state.counters["last_ms"] = ms.back();
-  state.counters["last/first"] = ms.back() / ms.front();
-  state.counters["first10_ms"] = first10;
-  state.counters["last10_ms"] = last10;
-  state.counters["last10/first10"] = last10 / first10;
+  report(state, "", control->transfer_times());
+  report(state, "cpu_", control->transfer_cpu_times());
   state.counters["schedule_peak_rss_MiB"] = schedule_rss;  // before the save
   state.counters["peak_rss_MiB"] = peak_rss_mib();
   state.counters["save_ms"] = save.count();
