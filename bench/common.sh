@@ -41,16 +41,36 @@ bench_serve() {
 }
 
 # timed SIDE COMMAND... — one run: a line of $bench_folder/runs with its step times as JSON
-# (its output, or {} when it prints no JSON) and the whole process's wall time added.
+# (its output, or {} when it prints no JSON), the whole process's wall time and the processor
+# time (user and system) it took, in milliseconds.
 timed() {
   local name=$1
   shift
-  local start end line
+  local start end line cpu_before cpu_after
+  children_cpu_ms >"$bench_folder/cpu"
+  read -r cpu_before <"$bench_folder/cpu"
   start=$(date +%s%N)
   line=$("$@")
   end=$(date +%s%N)
+  children_cpu_ms >"$bench_folder/cpu"
+  read -r cpu_after <"$bench_folder/cpu"
   [[ $line == "{"* ]] || line="{}"
-  echo "{\"side\": \"$name\", \"process\": $(((end - start) / 1000)).0e-3, \"steps\": $line}" >>"$bench_folder/runs"
+  echo "{\"side\": \"$name\", \"process\": $(((end - start) / 1000)).0e-3, \"cpu\": $((cpu_after - cpu_before))," \
+    "\"steps\": $line}" >>"$bench_folder/runs"
+}
+
+# The processor time of this shell's finished children, in milliseconds: the second line of
+# "times" ("XmS.SSSs YmS.SSSs"), which must run in this shell, not in a pipe's subshell.
+children_cpu_ms() {
+  local user system
+  times >"$bench_folder/times"
+  { read -r _ && read -r user system; } <"$bench_folder/times"
+  echo $(($(minutes_ms "$user") + $(minutes_ms "$system")))
+}
+minutes_ms() {
+  local m=${1%%m*} s=${1#*m}
+  s=${s%s}
+  echo $((10#$m * 60000 + 10#${s%.*} * 1000 + 10#${s#*.}))
 }
 
 bench_stop() {

@@ -5,8 +5,10 @@
 # a Python script doing the same work with PyVISA (pure-Python backend) and openpyxl
 # (pyvisa_openpyxl_transfer.py), against the same simulated instrument served over TCP by
 # "zdx sim serve". The two run alternately, ROUNDS times each (default 10), each into a
-# file of its own; the median whole-process times are printed with the ratio
-# Python / zdx, and the Python script's steps. Builds build/bench (Release) first.
+# file of its own; the median whole-process wall and processor times are printed with
+# the ratios Python / zdx, and the Python script's steps. The processor time of zdx leaves
+# out the instrument's side (the served simulator), which both share. Builds build/bench
+# (Release) first.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 rounds=${1:-10}
@@ -37,11 +39,16 @@ for side in ("zdx", "python"):
     charts = len(sheet._charts)
     print(f"{side}: sheet {sheet.title!r}, {sheet.max_row} rows, {charts} chart(s)")
 runs = [json.loads(line) for line in open(f"{work}/runs")]
-median = {side: statistics.median(r["process"] for r in runs if r["side"] == side) for side in ("zdx", "python")}
+def median(side, key):
+    return statistics.median(r[key] for r in runs if r["side"] == side)
+wall = {side: median(side, "process") for side in ("zdx", "python")}
+cpu = {side: median(side, "cpu") for side in ("zdx", "python")}
 print(f"\nmedians of {rounds} alternating runs, whole process, milliseconds")
-print(f"  zdx transfer          {median['zdx']:10.1f}")
-print(f"  PyVISA + openpyxl     {median['python']:10.1f}")
-print(f"  ratio python / zdx    {median['python'] / median['zdx']:10.2f}   (target: at least 10)")
+print(f"{'':24}{'wall':>10}{'processor':>12}")
+print(f"  {'zdx transfer':22}{wall['zdx']:10.1f}{cpu['zdx']:12.1f}")
+print(f"  {'PyVISA + openpyxl':22}{wall['python']:10.1f}{cpu['python']:12.1f}")
+print(f"  {'ratio python / zdx':22}{wall['python'] / wall['zdx']:10.2f}{cpu['python'] / max(cpu['zdx'], 1):12.2f}"
+      "   (target: at least 10)")
 steps = [r["steps"] for r in runs if r["side"] == "python"]
 print("  python steps: " + ", ".join(f"{k} {statistics.median(s[k] for s in steps):.1f}"
                                     for k in steps[0] if k != "points"))
