@@ -3,7 +3,6 @@
 // against the same sheet written by openpyxl; and the first against the 500th sheet of one
 // workbook, with the copy of the bytes already in the file measured apart.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "com/dispatch_client.h"
 #include "office/spreadsheet.h"
 #include "office/testing/transfer_sheet.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -22,14 +22,7 @@ using DispatchPtr = com::Ptr<com::IDispatch>;
 constexpr int kPoints = 16384;
 constexpr int kItems = 20;  // 40 label/value cells
 
-std::filesystem::path scratch() {
-  static std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "office_bench.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
-}
+std::filesystem::path scratch() { return bench::scratch_folder("office_bench"); }
 
 DispatchPtr application() {
   auto addins = com::make<office::AddIns>(office::HostKind::spreadsheet, scratch() / "addins");

@@ -28,6 +28,7 @@
 #include "launch/launch.h"
 #include "office/addins.h"
 #include "office/spreadsheet.h"
+#include "scratch_folder.h"
 #include "toolbar/toolbar_driver.h"
 
 namespace {
@@ -39,10 +40,14 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 int g_runs = 500;
 int g_points = 16384;
 
+std::filesystem::path scratch() { return bench::scratch_folder("transfer_schedule_bench"); }
+
 [[noreturn]] void die(std::string_view what) {
   auto info = com::take_error_info();
   std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(what.size()), what.data(),
                info ? info->description.c_str() : "no description");
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch(), ignored);
   std::exit(1);
 }
 
@@ -52,14 +57,6 @@ T check(com::Result<T> r, std::string_view what) {
   return std::move(r).value();
 }
 
-std::filesystem::path scratch() {
-  static std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "transfer_schedule_bench.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
-}
 
 // A clock that jumps to each date the schedule waits for.
 class JumpingClock final : public toolbar::Clock {

@@ -15,21 +15,24 @@ and imports are in the process time the caller measures).
 """
 import datetime
 import json
+import os
 import socket
 import sys
 import time
 
-import numpy
 import pyvisa
 import openpyxl
-from openpyxl.chart import Reference, ScatterChart, Series
-from openpyxl.chart.marker import Marker
 from openpyxl.styles import Alignment, Font
 
+# The scatter chart of the office benchmark's openpyxl sheet, and the waveform read of the
+# LAN benchmark's PyVISA job.
+sys.path[:0] = [os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lan")]
+from openpyxl_sheet import scatter_chart  # noqa: E402
+import pyvisa_job  # noqa: E402
+
 NO_DATA = 9.99999e37
-CHANNEL = 1
-# Preamble fields by index, as ":WAV:PRE?" lists them.
-POINTS, X_INCREMENT, X_ORIGIN, X_REFERENCE, Y_INCREMENT, Y_ORIGIN, Y_REFERENCE = 2, 4, 5, 6, 7, 8, 9
+CHANNEL = 1  # as the LAN job, whose channel check and waveform read this uses
 
 # Engineering units: (smallest magnitude, factor, text), largest first; the last step takes
 # every smaller magnitude. A zero keeps the first step of the "small" families.
@@ -82,8 +85,7 @@ class Scope:
         return self.query(":SYST:MODE?")
 
     def channel_on(self):
-        self.query(":MOD? LMOD")
-        if self.query(f":CHAN{CHANNEL}:DISP? ") != "1":
+        if not pyvisa_job.channel_on(self.io):
             raise RuntimeError(f"channel {CHANNEL} is off")
 
     def measure(self, query):
@@ -101,18 +103,7 @@ class Scope:
         self.write(f":WAV:SOUR  CHAN{CHANNEL}")
         int(self.query(":WAV:POIN?"))
         self.write(":DIG")
-        self.channel_on()
-        self.write(f":WAV:SOUR  CHAN{CHANNEL}")
-        self.write(":WAV:FORM WORD")
-        fields = self.query(":WAV:PRE?").split(",")
-        points = int(fields[POINTS])
-        words = self.io.query_binary_values(":WAV:DATA?", datatype="h", is_big_endian=True, container=numpy.array)
-        if len(words) < points:
-            raise RuntimeError(f"{len(words)} points, {points} announced")
-        x_inc, x_org, x_ref = float(fields[X_INCREMENT]), float(fields[X_ORIGIN]), int(fields[X_REFERENCE])
-        y_inc, y_org, y_ref = float(fields[Y_INCREMENT]), float(fields[Y_ORIGIN]), int(fields[Y_REFERENCE])
-        times = (numpy.arange(points) - x_ref) * x_inc + x_org
-        volts = (words[:points] - y_ref) * y_inc + y_org
+        times, volts = pyvisa_job.waveform(self.io)
         return times.tolist(), volts.tolist()
 
 
@@ -266,25 +257,8 @@ def transfer(scope, book, now):
     step = time.perf_counter()
     scope.mode()
     y_units = scope.query(":WAV:YUN?")
-    chart = ScatterChart()
-    chart.title = f"Ormelin ZDX ({model})"
-    chart.legend = None
-    chart.x_axis.title = "Time (Sec)"
-    chart.y_axis.title = "Voltage (V)" if y_units.startswith("V") else "Power (W)" if y_units.startswith("W") else ""
-    chart.x_axis.scaling.min = times[0]
-    chart.x_axis.scaling.max = times[-1]
-    chart.x_axis.majorTickMark = "in"
-    chart.x_axis.minorTickMark = "none"
-    chart.x_axis.tickLblPos = "low"
-    points = len(times)
-    series = Series(Reference(sheet, min_col=2, min_row=2, max_row=1 + points),
-                    Reference(sheet, min_col=1, min_row=2, max_row=1 + points))
-    series.marker = Marker(symbol="circle", size=2)
-    series.marker.graphicalProperties.solidFill = "FFFF00"
-    series.marker.graphicalProperties.line.solidFill = "FFFF00"
-    series.graphicalProperties.line.noFill = True
-    series.smooth = False
-    chart.series.append(series)
+    y_title = "Voltage (V)" if y_units.startswith("V") else "Power (W)" if y_units.startswith("W") else ""
+    chart = scatter_chart(sheet, 1, 2, len(times), (times[0], times[-1]), f"Ormelin ZDX ({model})", y_title)
     sheet.add_chart(chart, "H10")
     steps["chart"] = (time.perf_counter() - step) * 1e3
     return steps
