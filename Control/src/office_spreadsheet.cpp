@@ -85,6 +85,8 @@ class OfficeSpreadsheet final : public Spreadsheet {
   explicit OfficeSpreadsheet(DispatchPtr app) : app_(std::move(app)) {}
 
   com::HRESULT WorksheetsAdd() override {
+    // A failed add leaves no output sheet, so that nothing lands on an earlier transfer's.
+    sheet_ = {};
     return guarded([&] { sheet_ = object(object(object(app_, "ActiveWorkbook"), "Worksheets"), "Add"); });
   }
 

@@ -52,12 +52,7 @@ void disable_children(com::ICollection* tree, const std::string& group_name) {
 class datatransfer_test : public ::testing::Test {
  protected:
   datatransfer_test() {
-    server.answer("Utilities.InstrumentModel", Variant("47310"));
-    server.answer("Utilities.WaveformXUnits", Variant("SECOND"));
-    server.answer("Utilities.WaveformYUnits", Variant("VOLT"));
-    server.answer("GetAcquisitionPoints", Variant(3));
-    server.set_waveform(control::testing::waveform_column("Time", {1e-9, 2e-9, 3e-9}),
-                        control::testing::waveform_column("Chan 1", {0.1, 0.2, 0.3}));
+    control::testing::script_three_point_waveform(server);
     transfer.settings.channel = 1;
     transfer.put_startCell("B3");
   }

@@ -7,9 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "com/dispatch_client.h"
 #include "com/errorinfo.h"
@@ -18,6 +21,7 @@
 #include "control/testing/scripted_server.h"
 #include "forms/testing.h"
 #include "imaging/codec.h"
+#include "ioutils/dispatch_stub.h"
 #include "office/addins.h"
 #include "office/spreadsheet.h"
 #include "office_fixture.h"
@@ -48,6 +52,145 @@ std::int32_t whole(const DispatchPtr& o, std::string_view name) {
   return n ? *n : 0;
 }
 
+// A host that answers every member by any name and writes each call down as it arrives:
+// "path.Member(arguments)", "path.Member = value" for a put. A get returns another such
+// object whose path is the call that made it, so a call's line shows the object it was made on.
+struct HostLog {
+  std::vector<std::string> names;
+  std::vector<std::string> calls;
+};
+
+class RecordingHost : public ioutils::DispatchStub<com::Object<com::IDispatch>> {
+ public:
+  RecordingHost(std::shared_ptr<HostLog> log, std::string path) : log_(std::move(log)), path_(std::move(path)) {}
+
+  com::HRESULT GetIDsOfNames(std::string_view name, com::DispId* id) override {
+    auto at = std::find(log_->names.begin(), log_->names.end(), name);
+    if (at == log_->names.end()) at = log_->names.insert(at, std::string(name));
+    *id = static_cast<com::DispId>(at - log_->names.begin() + 1);
+    return com::S_OK;
+  }
+
+  com::HRESULT Invoke(com::DispId id, std::uint16_t flags, com::Variant* args, std::uint32_t count,
+                      Variant* result) override {
+    const bool put = (flags & com::DISPATCH_PROPERTYPUT) != 0;
+    std::string call = path_ + "." + log_->names.at(static_cast<std::size_t>(id - 1));
+    const std::uint32_t index = put ? count - 1 : count;
+    std::vector<std::string> shown;
+    for (std::uint32_t k = 0; k < index; ++k) shown.push_back(describe(args[k]));
+    if (index) call += fmt::format("({})", fmt::join(shown, ", "));
+    if (put) {
+      log_->calls.push_back(call + " = " + describe(args[count - 1]));
+      return com::S_OK;
+    }
+    log_->calls.push_back(call);
+    if (result) *result = Variant(DispatchPtr(com::make<RecordingHost>(log_, call)));
+    return com::S_OK;
+  }
+
+ private:
+  static std::string describe(const Variant& v) {
+    if (auto d = v.to_dispatch(); d && *d) return static_cast<RecordingHost*>(d->get())->path_;
+    if (v.is_text()) return fmt::format("\"{}\"", *v.text_if());
+    if (v.type() == com::VarType::Bool) return v.to_bool().value() ? "true" : "false";
+    return fmt::format("{}", v.to_r8().value());
+  }
+
+  std::shared_ptr<HostLog> log_;
+  std::string path_;
+};
+
+TEST(office_spreadsheet_calls_test, the_chart_is_made_step_by_step_in_order_on_the_output_sheet) {
+  auto log = std::make_shared<HostLog>();
+  auto sheet = control::office_spreadsheet(DispatchPtr(com::make<RecordingHost>(log, "app")));
+  ASSERT_EQ(sheet->WorksheetsAdd(), com::S_OK);
+  EXPECT_EQ(log->calls, (std::vector<std::string>{"app.ActiveWorkbook", "app.ActiveWorkbook.Worksheets",
+                                                  "app.ActiveWorkbook.Worksheets.Add"}));
+  const std::string out = "app.ActiveWorkbook.Worksheets.Add";
+  const std::string source = out + ".Range(" + out + ".Cells(4, 2), " + out + ".Cells(6, 3))";
+  const std::string chart = "app.Charts.Add";
+  const std::string value_axis = chart + ".Axes(2, 1)";
+  const std::string time_axis = chart + ".Axes(1, 1)";
+  const std::string series = "app.ActiveChart.SeriesCollection(1)";
+  const std::vector<std::string> made = {
+      out + ".Cells(4, 2)",
+      out + ".Cells(6, 3)",
+      source,
+      "app.Charts",
+      chart,
+      chart + ".ChartType = -4169",
+      chart + ".SetSourceData(" + source + ", 2)",
+      chart + ".HasTitle = true",
+      chart + ".ChartTitle",
+      chart + ".ChartTitle.Characters",
+      chart + ".ChartTitle.Characters.Text = \"Ormelin ZDX (47310)\"",
+      chart + ".HasLegend = false",
+      value_axis,
+      value_axis + ".HasTitle = true",
+      value_axis + ".AxisTitle",
+      value_axis + ".AxisTitle.Characters",
+      value_axis + ".AxisTitle.Characters.Text = \"Voltage (V)\"",
+      time_axis,
+      time_axis + ".HasTitle = true",
+      time_axis + ".AxisTitle",
+      time_axis + ".AxisTitle.Text = \"Time (Sec)\"",
+      time_axis + ".MajorTickMark = 2",
+      time_axis + ".MinorTickMark = -4142",
+      time_axis + ".TickLabelPosition = -4134",
+      time_axis + ".MinimumScale = 1e-09",
+      time_axis + ".MaximumScale = 3e-09",
+      chart + ".ApplyDataLabels(-4142, false)",
+      chart + ".Location(2, \"Sep 30, 2002 23h 5m 9s\")",
+      out + ".Shapes(\"Chart 1\")",
+      out + ".Shapes(\"Chart 1\").IncrementLeft(200)",
+      out + ".ChartObjects(\"Chart 1\")",
+      out + ".ChartObjects(\"Chart 1\").Activate",
+  };
+  const std::vector<std::string> marked = {
+      "app.ActiveChart",
+      series,
+      series + ".Border",
+      series + ".Border.Weight = 1",
+      series + ".Border.LineStyle = -4142",
+      series + ".MarkerBackgroundColorIndex = 10",
+      series + ".MarkerForegroundColorIndex = 10",
+      series + ".MarkerStyle = 8",
+      series + ".Smooth = false",
+      series + ".MarkerSize = 2",
+      series + ".Shadow = false",
+  };
+  control::ChartSpec spec;
+  spec.source = {{4, 2}, {6, 3}};
+  spec.title = "Ormelin ZDX (47310)";
+  spec.value_axis_title = "Voltage (V)";
+  spec.minimum_scale = 1e-9;
+  spec.maximum_scale = 3e-9;
+  spec.location_sheet = kSheetName;
+  // A channel without a marker colour leaves the series as the host made it.
+  for (std::optional<std::int32_t> colour : {std::optional<std::int32_t>(10), std::optional<std::int32_t>()}) {
+    log->calls.clear();
+    spec.marker_color_index = colour;
+    ASSERT_EQ(sheet->AddChart(spec), com::S_OK);
+    std::vector<std::string> expected = made;
+    if (colour) expected.insert(expected.end(), marked.begin(), marked.end());
+    EXPECT_EQ(log->calls, expected);
+  }
+}
+
+TEST(office_spreadsheet_calls_test, a_picture_is_placed_at_its_anchors_left_and_top_not_linked_and_saved) {
+  auto log = std::make_shared<HostLog>();
+  auto sheet = control::office_spreadsheet(DispatchPtr(com::make<RecordingHost>(log, "app")));
+  ASSERT_EQ(sheet->WorksheetsAdd(), com::S_OK);
+  log->calls.clear();
+  ASSERT_EQ(sheet->AddPicture("/tmp/q77001.wmf", {{2, 4}, {3, 5}}, 480, 360), com::S_OK);
+  const std::string out = "app.ActiveWorkbook.Worksheets.Add";
+  const std::string anchor = out + ".Range(" + out + ".Cells(2, 4), " + out + ".Cells(3, 5))";
+  EXPECT_EQ(log->calls, (std::vector<std::string>{out + ".Cells(2, 4)", out + ".Cells(3, 5)", anchor, anchor + ".Left",
+                                                  anchor + ".Top", out + ".Shapes",
+                                                  out + ".Shapes.AddPicture(\"/tmp/q77001.wmf\", 0, 1, " + anchor +
+                                                      ".Left, " + anchor + ".Top, 480, 360)"}));
+}
+
 // Sets enabled on every group of a tree: on for the ones named.
 void enable_groups(com::ICollection* tree, const std::vector<std::string>& keep) {
   auto members = control::collection_members(tree).value();
@@ -69,11 +212,7 @@ class office_spreadsheet_test : public office::testing::ScratchFolder {
     book = object(object(app, "Workbooks"), "Add");
     sheet = control::office_spreadsheet(app);
 
-    server.answer("Utilities.InstrumentModel", Variant("47310"));
-    server.answer("Utilities.WaveformYUnits", Variant("VOLT"));
-    server.answer("GetAcquisitionPoints", Variant(3));
-    server.set_waveform(control::testing::waveform_column("Time", {1e-9, 2e-9, 3e-9}),
-                        control::testing::waveform_column("Chan 1", {0.1, 0.2, 0.3}));
+    control::testing::script_three_point_waveform(server);
     transfer.settings.channel = 1;
     transfer.put_startCell("B3");
   }

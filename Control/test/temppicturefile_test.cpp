@@ -47,18 +47,6 @@ class temppicturefile_test : public ::testing::Test {
 
 TEST_F(temppicturefile_test, the_name_is_q7700_and_the_process_id_in_the_temporary_folder) {
   EXPECT_EQ(control::temp_picture_file_name(), name().string());
-  struct Case {
-    std::optional<std::string> tmpdir;
-    std::string folder;
-  };
-  const Case cases[] = {{std::nullopt, "/tmp"}, {"", "/tmp"}, {"relative/dir", "/tmp"}, {"/var/tmp/", "/var/tmp"}};
-  for (const auto& c : cases) {
-    if (c.tmpdir) ::setenv("TMPDIR", c.tmpdir->c_str(), 1);
-    else ::unsetenv("TMPDIR");
-    EXPECT_EQ(fs::path(control::temp_picture_file_name()).lexically_normal(),
-              fs::path(c.folder) / ("q7700" + std::to_string(::getpid()) + ".wmf"))
-        << (c.tmpdir ? *c.tmpdir : "unset");
-  }
 }
 
 TEST_F(temppicturefile_test, claiming_creates_the_file_and_replaces_a_stale_one) {

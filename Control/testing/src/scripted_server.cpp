@@ -265,4 +265,12 @@ com::SafeArray waveform_column(const std::string& heading, const std::vector<dou
   return com::SafeArray::variants({{0, rows}, {0, 1}}, std::move(cells)).value();
 }
 
+void script_three_point_waveform(ScriptedServer& server) {
+  server.answer("Utilities.InstrumentModel", com::Variant("47310"));
+  server.answer("Utilities.WaveformXUnits", com::Variant("SECOND"));
+  server.answer("Utilities.WaveformYUnits", com::Variant("VOLT"));
+  server.answer("GetAcquisitionPoints", com::Variant(3));
+  server.set_waveform(waveform_column("Time", {1e-9, 2e-9, 3e-9}), waveform_column("Chan 1", {0.1, 0.2, 0.3}));
+}
+
 }  // namespace control::testing

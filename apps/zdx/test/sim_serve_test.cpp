@@ -23,7 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using zdx::test::EnvChanges;
 using zdx::test::Outcome;
 
 const fs::path kProgram = ZDX_PROGRAM;
@@ -99,9 +98,7 @@ class Server {
 class sim_serve_test : public com::test::RegistryFixture {
  protected:
   Outcome zdx(const std::vector<std::string>& args) {
-    EnvChanges env{{"QOR_REGISTRY", dir().string()}, {"QOR_GPIB_LIBRARY", std::nullopt},
-                   {"QOR_GPIBSIM_CONFIG", std::nullopt}, {"QOR_RESOURCE", std::nullopt}};
-    return zdx::test::run_program(kProgram.string(), args, env, dir());
+    return zdx::test::run_program(kProgram.string(), args, zdx::test::clean_environment(dir()), dir());
   }
   std::string config(std::string_view text) {
     auto path = dir() / "bus.json";

@@ -34,6 +34,14 @@ bool redirect_stdout(Stdout where, const std::filesystem::path& out, int pipe_en
 
 }  // namespace
 
+EnvChanges clean_environment(const std::filesystem::path& registry) {
+  return {{"QOR_REGISTRY", registry.string()},
+          {"QOR_GPIB_LIBRARY", std::nullopt},
+          {"QOR_GPIBSIM_CONFIG", std::nullopt},
+          {"QOR_GPIBSIM_TRACE", std::nullopt},
+          {"QOR_RESOURCE", std::nullopt}};
+}
+
 Outcome run_program(const std::string& program, const std::vector<std::string>& args, const EnvChanges& env,
                     const std::filesystem::path& folder, Stdout where) {
   auto out = folder / "stdout", err = folder / "stderr";
@@ -44,7 +52,8 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
-    if (!freopen(err.c_str(), "w", stderr) || !redirect_stdout(where, out, pipe_ends[1])) _exit(127);
+    if (!freopen(err.c_str(), "w", stderr) || !redirect_stdout(where, out, pipe_ends[1]) || chdir(folder.c_str()) != 0)
+      _exit(127);
     for (const auto& [name, value] : env) {
       if (value) setenv(name.c_str(), value->c_str(), 1);
       else unsetenv(name.c_str());

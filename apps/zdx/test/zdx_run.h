@@ -26,7 +26,11 @@ enum class Stdout {
   broken_pipe,  // a pipe nobody reads, with SIGPIPE ignored as some parents leave it
 };
 
-// Runs program with args; its stdout and stderr go to files in folder.
+// The environment of a run that sees none of the developer's own settings: the given
+// registry, and every other variable zdx reads removed.
+EnvChanges clean_environment(const std::filesystem::path& registry);
+
+// Runs program with args in folder (its working folder); its stdout and stderr go to files there.
 Outcome run_program(const std::string& program, const std::vector<std::string>& args, const EnvChanges& env,
                     const std::filesystem::path& folder, Stdout where = Stdout::file);
 

@@ -50,9 +50,7 @@ class zdx_test : public com::test::RegistryFixture {
   // Every variable zdx reads is set or removed, so the developer's own settings never leak in.
   Outcome zdx(const std::vector<std::string>& args, EnvChanges changes = {},
               zdx::test::Stdout where = zdx::test::Stdout::file) {
-    EnvChanges env{{"QOR_REGISTRY", dir().string()},     {"QOR_GPIB_LIBRARY", std::nullopt},
-                   {"QOR_GPIBSIM_CONFIG", std::nullopt}, {"QOR_GPIBSIM_TRACE", std::nullopt},
-                   {"QOR_RESOURCE", std::nullopt}};
+    EnvChanges env = zdx::test::clean_environment(dir());
     for (auto& [name, value] : changes) env[name] = value;
     return zdx::test::run_program(kProgram.string(), args, env, dir(), where);
   }

@@ -1,4 +1,5 @@
-// Whole-file reads of regular files: bounded, and never waiting on a FIFO planted under the name.
+// Whole-file reads of regular files: bounded, and never waiting on a FIFO planted under the name;
+// new files made only under free names.
 #include "com/regular_file.h"
 
 #include <sys/stat.h>
@@ -65,6 +66,28 @@ TEST_F(regular_file_test, missing_files_folders_and_fifos_cannot_be_opened_and_s
     EXPECT_EQ(error, c.error) << c.path;
   }
   EXPECT_EQ(open_regular_file_error(kNotRegularFile), "it is not a regular file");
+}
+
+TEST_F(regular_file_test, a_new_file_takes_only_a_free_name_and_never_follows_a_link) {
+  int error = -1;
+  EXPECT_TRUE(create_new_file(folder_ / "free", 0600, error));
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder_ / "free")));
+  EXPECT_EQ(std::filesystem::file_size(folder_ / "free"), 0u);
+
+  auto target = write("target", "kept");
+  std::filesystem::create_symlink(target, folder_ / "link");
+  std::filesystem::create_symlink(folder_ / "nowhere", folder_ / "dangling");
+  ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+  for (const char* taken : {"target", "link", "dangling", "fifo", "."}) {
+    error = 0;
+    EXPECT_FALSE(create_new_file(folder_ / taken, 0600, error)) << taken;
+    EXPECT_EQ(error, EEXIST) << taken;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "nowhere"));
+  std::string bytes;
+  EXPECT_EQ(read_regular_file(target, 100, bytes, error), RegularFileRead::ok);
+  EXPECT_EQ(bytes, "kept");
 }
 
 }  // namespace

@@ -67,4 +67,8 @@ class ScriptedServer {
 // A waveform as the server returns it: two tables of one column, the heading first.
 com::SafeArray waveform_column(const std::string& heading, const std::vector<double>& values);
 
+// What the transfer tests start from: a 47310 whose waveform (units VOLT over SECOND) holds the
+// three points 1, 2 and 3 ns of "Time" against 0.1, 0.2 and 0.3 of "Chan 1".
+void script_three_point_waveform(ScriptedServer& server);
+
 }  // namespace control::testing
