@@ -89,7 +89,10 @@ class HostFixture : public ::testing::Test {
   }
   // Utilities.IO of the server: its I/O object, or nothing when not connected.
   void set_connected(bool connected) { server.answer("Utilities.IO", connected ? Variant(io) : Variant()); }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override {
+    set_connected(false);  // the answer holds an object of the server, which holds the answers
+    fs::remove_all(folder_);
+  }
 
   com::Ptr<office::AddIns> addins(office::HostKind host, const char* file, bool install = true) {
     auto list = com::make<office::AddIns>(host, folder_ / (std::string(file) + ".list"));
