@@ -7,7 +7,7 @@
 // ratio, the process's peak resident memory after the schedule and after the save, and the
 // save.
 //
-//   transfer_schedule_bench [--runs=N] [--points=N] [google benchmark options]
+//   transfer_schedule_bench [--runs=N] [--points=N] [--times=FILE] [google benchmark options]
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -39,6 +39,7 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 
 int g_runs = 500;
 int g_points = 16384;
+std::string g_times_file;  // --times=FILE: each transfer's wall and processor milliseconds
 
 std::filesystem::path scratch() { return bench::scratch_folder("transfer_schedule_bench"); }
 
@@ -163,6 +164,12 @@ void BM_TransferSchedule(benchmark::State& state) {
   state.counters["points"] = g_points;
   report(state, "", control->transfer_times());
   report(state, "cpu_", control->transfer_cpu_times());
+  if (!g_times_file.empty()) {
+    std::ofstream out(g_times_file);
+    for (int i = 0; i < g_runs; ++i)
+      out << Milliseconds(control->transfer_times()[i]).count() << ' '
+          << Milliseconds(control->transfer_cpu_times()[i]).count() << '\n';
+  }
   state.counters["schedule_peak_rss_MiB"] = schedule_rss;  // before the save
   state.counters["peak_rss_MiB"] = peak_rss_mib();
   state.counters["save_ms"] = save.count();
@@ -177,6 +184,7 @@ void take_options(int& argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg.starts_with("--runs=")) g_runs = std::atoi(argv[i] + 7);
     else if (arg.starts_with("--points=")) g_points = std::atoi(argv[i] + 9);
+    else if (arg.starts_with("--times=")) g_times_file = argv[i] + 8;
     else argv[kept++] = argv[i];
   }
   argc = kept;
