@@ -14,6 +14,7 @@
 #include "com/dispatch_client.h"
 #include "office/spreadsheet.h"
 #include "office/testing/transfer_sheet.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -23,14 +24,7 @@ using DispatchPtr = com::Ptr<com::IDispatch>;
 constexpr int kPoints = 16384;
 constexpr int kItems = 20;  // 40 label/value cells
 
-std::filesystem::path scratch() {
-  static std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "office_bench.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
-}
+std::filesystem::path scratch() { return bench::scratch_folder("office_bench"); }
 
 DispatchPtr application() {
   auto addins = com::make<office::AddIns>(office::HostKind::spreadsheet, scratch() / "addins");

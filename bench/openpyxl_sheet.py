@@ -18,6 +18,31 @@ from openpyxl.chart.marker import Marker
 from openpyxl.styles import Alignment, Font
 
 
+def scatter_chart(sheet, time_column, first_row, points, x_range, title, y_title):
+    """The chart of a transfer: the waveform's time column and the one after it, points rows
+    from first_row, as circles of size 2 without lines; x_range is (minimum, maximum); no
+    legend, ticks inside, labels low."""
+    chart = ScatterChart()
+    chart.title = title
+    chart.legend = None
+    chart.x_axis.title = "Time (Sec)"
+    chart.y_axis.title = y_title
+    chart.x_axis.scaling.min, chart.x_axis.scaling.max = x_range
+    chart.x_axis.majorTickMark = "in"
+    chart.x_axis.minorTickMark = "none"
+    chart.x_axis.tickLblPos = "low"
+    last_row = first_row + points - 1
+    series = Series(Reference(sheet, min_col=time_column + 1, min_row=first_row, max_row=last_row),
+                    Reference(sheet, min_col=time_column, min_row=first_row, max_row=last_row))
+    series.marker = Marker(symbol="circle", size=2)
+    series.marker.graphicalProperties.solidFill = "FFFF00"
+    series.marker.graphicalProperties.line.solidFill = "FFFF00"
+    series.graphicalProperties.line.noFill = True
+    series.smooth = False
+    chart.series.append(series)
+    return chart
+
+
 def write(path, points, items):
     centre = Alignment(horizontal="center")
     book = openpyxl.Workbook()
@@ -45,25 +70,8 @@ def write(path, points, items):
         value.alignment = centre
         value.number_format = "0.00E+00"
 
-    chart = ScatterChart()
-    chart.title = "Ormelin ZDX (47310)"
-    chart.legend = None
-    chart.x_axis.title = "Time (Sec)"
-    chart.y_axis.title = "Voltage (V)"
-    chart.x_axis.scaling.min = 1e-11
-    chart.x_axis.scaling.max = points * 1e-11
-    chart.x_axis.majorTickMark = "in"
-    chart.x_axis.minorTickMark = "none"
-    chart.x_axis.tickLblPos = "low"
-    series = Series(Reference(sheet, min_col=3, min_row=4, max_row=3 + points),
-                    Reference(sheet, min_col=2, min_row=4, max_row=3 + points))
-    series.marker = Marker(symbol="circle", size=2)
-    series.marker.graphicalProperties.solidFill = "FFFF00"
-    series.marker.graphicalProperties.line.solidFill = "FFFF00"
-    series.graphicalProperties.line.noFill = True
-    series.smooth = False
-    chart.series.append(series)
-    sheet.add_chart(chart, "G3")
+    sheet.add_chart(scatter_chart(sheet, 2, 4, points, (1e-11, points * 1e-11), "Ormelin ZDX (47310)", "Voltage (V)"),
+                    "G3")
     book.save(path)
 
 

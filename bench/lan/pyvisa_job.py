@@ -63,7 +63,7 @@ def waveform(scope):
     y_inc, y_org, y_ref = float(fields[Y_INCREMENT]), float(fields[Y_ORIGIN]), int(fields[Y_REFERENCE])
     times = (numpy.arange(points) - x_ref) * x_inc + x_org
     volts = (words[:points] - y_ref) * y_inc + y_org
-    return len(times), volts
+    return times, volts
 
 
 def identify_only(resource):
@@ -90,12 +90,12 @@ def main():
     measurements = time.perf_counter() - step
 
     step = time.perf_counter()
-    small_points, _ = waveform(small)
+    small_points = len(waveform(small)[0])
     waveform_16k = time.perf_counter() - step
 
     step = time.perf_counter()
     large = connect(manager, large_resource)
-    large_points, _ = waveform(large)
+    large_points = len(waveform(large)[0])
     waveform_1m = time.perf_counter() - step
     print(json.dumps({"identify": identify * 1e3, "measurements": measurements * 1e3,
                       "waveform_16k": waveform_16k * 1e3, "waveform_1m": waveform_1m * 1e3,

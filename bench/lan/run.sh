@@ -12,66 +12,16 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 rounds=${1:-5}
-build=$top/build/bench
-python=/usr/bin/python3  # Debian's, with Debian's PyVISA (the PATH may hold another)
+source "$top/bench/common.sh"
 
-bash "$top/scripts/install-deps.sh"
-peer=(python3-pyvisa python3-pyvisa-py python3-numpy)
-missing=()
-for p in "${peer[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-[ -f "$build/build.ninja" ] || cmake -S "$top" -B "$build" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
-  -DZDX_BUILD_TESTS=OFF -DZDX_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target zdx lan_job -j "$(nproc)" >/dev/null
+bench_build zdx lan_job
 zdx=$build/bin/zdx
 
 work=$(mktemp -d)
-server=""
-cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cat >"$work/bus.json" <<'JSON'
-{"boards": [{"board": 0, "pad": 0, "devices": [{"pad": 7, "points": 16384}, {"pad": 8, "points": 1048576}]}]}
-JSON
-"$build/bin/zdx" sim serve --listen 127.0.0.1:0 --sim-config "$work/bus.json" >"$work/served" 2>"$work/serve.err" &
-server=$!
-for _ in $(seq 100); do
-  [ "$(grep -c SOCKET "$work/served" || true)" -ge 2 ] && break
-  sleep 0.1
-done
-mapfile -t resources < <(grep -o 'TCPIP0::[^ ]*::SOCKET' "$work/served")
-if [ ${#resources[@]} -ne 2 ]; then
-  echo "zdx sim serve did not start:" >&2
-  cat "$work/serve.err" >&2
-  exit 1
-fi
+bench_serve "$work" 2 \
+  '{"boards": [{"board": 0, "pad": 0, "devices": [{"pad": 7, "points": 16384}, {"pad": 8, "points": 1048576}]}]}'
 echo "instruments: ${resources[*]}"
 
-# One run: its step times as JSON (its output, or {} when it prints no JSON), with the whole
-# process's wall time added.
-timed() {
-  local name=$1
-  shift
-  local start end line
-  start=$(date +%s%N)
-  line=$("$@")
-  end=$(date +%s%N)
-  [[ $line == "{"* ]] || line="{}"
-  echo "{\"side\": \"$name\", \"process\": $(((end - start) / 1000)).0e-3, \"steps\": $line}" >>"$work/runs"
-}
 export QOR_REGISTRY=$work/registry  # zdx registers its components here, not in the user's registry
 # The job as zdx commands, one process each; prints nothing.
 zdx_commands() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -156,10 +157,15 @@ com::HRESULT WorkbookParts::read_sheets() {
   return com::S_OK;
 }
 
+// The ids in use are gathered once: a workbook of hundreds of added sheets would otherwise
+// scan every relationship for each number tried.
 std::string WorkbookParts::unused_relationship_id() const {
+  std::unordered_set<std::string_view> used;
+  for (pugi::xml_node r : rels_->document_element().children())
+    if (xml::local_name(r) == "Relationship") used.insert(r.attribute("Id").value());
   for (unsigned n = 1;; ++n) {
     std::string id = fmt::format("rId{}", n);
-    if (!relationship(rels_->document_element(), "Id", id)) return id;
+    if (!used.contains(id)) return id;
   }
 }
 
@@ -172,9 +178,9 @@ void WorkbookParts::shift_local_names(std::size_t from) {
 }
 
 std::string WorkbookParts::insert_sheet(std::size_t index, const std::string& name, const Package& package) {
-  auto taken = [&](const std::string& part) {
-    return package.contains(part) || std::ranges::any_of(sheets_, [&](const SheetEntry& s) { return s.part == part; });
-  };
+  std::unordered_set<std::string_view> sheet_parts;
+  for (const SheetEntry& s : sheets_) sheet_parts.insert(s.part);
+  auto taken = [&](const std::string& part) { return package.contains(part) || sheet_parts.contains(part); };
   std::string part;
   for (unsigned n = 1; part.empty() || taken(part); ++n) part = fmt::format("{}worksheets/sheet{}.xml", folder_of(workbook_part_), n);
   std::string id = unused_relationship_id();
