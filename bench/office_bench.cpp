@@ -4,7 +4,6 @@
 // workbook, with the copy of the bytes already in the file measured apart.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
