@@ -83,6 +83,12 @@ def test_server_waveform_into_numpy_and_screen_to_png(server, array_mode, tmp_pa
     assert time.other[(0, 0)] == "Time" and data.other[(0, 0)] == "Chan1"
     assert time.shape == data.shape == (server.GetAcquisitionPoints() + 1, 1)
     assert numpy.isfinite(data[1:, 0]).all() and (numpy.diff(time[1:, 0]) > 0).all()
+    # The same numbers as typed arrays: numpy views of the server's own storage.
+    times, values, typed_start, typed_width = server.GetWaveformArrays(1, 0)
+    assert (typed_start, typed_width) == (start, width)
+    assert times.dtype == values.dtype == numpy.float64 and times.shape == values.shape == (time.shape[0] - 1,)
+    assert not times.base.flags.owndata and not values.base.flags.owndata  # no copy under the view
+    assert numpy.array_equal(times, time[1:, 0]) and numpy.array_equal(values, data[1:, 0])
     target = tmp_path / "screen.png"
     server.SaveScreenImage(str(target), 100)
     assert target.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"

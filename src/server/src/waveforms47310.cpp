@@ -109,6 +109,14 @@ void put_display(const TraceHeader& header, std::int32_t* display_start, std::in
 }
 }  // namespace
 
+Trace Waveforms47310::ReadRequestedTrace(std::int32_t channel, std::int32_t is_response, ResultVar& hr) {
+  if (is_response == 1) return ReadSingleResponseOfData(channel, hr);
+  if (!queries_.ChannelEnabled(channel, hr))
+    hr.raise(parts_.error, com::E_UNEXPECTED, "The specified channel ({}) is not enabled.",
+             parts_.keywords.ChannelKeyword(channel));
+  return ReadSingleChannelOfData(channel, hr);
+}
+
 com::HRESULT Waveforms47310::GetWaveformData(std::int32_t channel, std::int32_t is_response, com::Variant* time,
                                              com::Variant* data, std::int32_t* display_start,
                                              std::int32_t* display_width) {
@@ -117,21 +125,35 @@ com::HRESULT Waveforms47310::GetWaveformData(std::int32_t channel, std::int32_t 
     RequireValue(time);
     RequireValue(data);
     ExtendedTimeout extended(parts_.connection, kExtraTimeout);
-    const bool response = is_response == 1;
-    if (!response && !queries_.ChannelEnabled(channel, hr))
-      hr.raise(parts_.error, com::E_UNEXPECTED, "The specified channel ({}) is not enabled.",
-               parts_.keywords.ChannelKeyword(channel));
-    Trace trace = response ? ReadSingleResponseOfData(channel, hr) : ReadSingleChannelOfData(channel, hr);
+    Trace trace = ReadRequestedTrace(channel, is_response, hr);
     const auto rows = static_cast<std::uint32_t>(trace.header.points) + 1;
     {
       WaveformTableBuilder table(rows, 1);
-      table.AddTraceColumn(fmt::format("{}{}", response ? "Resp" : "Chan", channel), points_of(trace), trace.header);
+      table.AddTraceColumn(fmt::format("{}{}", is_response == 1 ? "Resp" : "Chan", channel), points_of(trace),
+                           trace.header);
       trace.Release();
       *data = com::Variant(table.Finish());
     }
     WaveformTableBuilder table(rows, 1);
     table.AddTimeColumn(trace.header);
     *time = com::Variant(table.Finish());
+    put_display(trace.header, display_start, display_width);
+    parts_.connection.CheckForDeviceErrors();
+  });
+}
+
+com::HRESULT Waveforms47310::GetWaveformArrays(std::int32_t channel, std::int32_t is_response, com::Variant* time,
+                                               com::Variant* data, std::int32_t* display_start,
+                                               std::int32_t* display_width) {
+  return entry(parts_.error, "CCore47310::GetWaveformArrays", Kind::method, [&](ResultVar& hr) {
+    parts_.connection.RequireConnection(hr);
+    RequireValue(time);
+    RequireValue(data);
+    ExtendedTimeout extended(parts_.connection, kExtraTimeout);
+    Trace trace = ReadRequestedTrace(channel, is_response, hr);
+    *data = com::Variant(ScaledTraceArray(points_of(trace), trace.header));
+    trace.Release();
+    *time = com::Variant(TimeAxisArray(trace.header));
     put_display(trace.header, display_start, display_width);
     parts_.connection.CheckForDeviceErrors();
   });

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -24,6 +26,38 @@ TEST(waveformtable_test, time_rounding_agrees_with_the_printed_text) {
   for (const double t : values) ASSERT_EQ(RoundTime(t), RoundTimeByText(t)) << t;
   EXPECT_EQ(RoundTime(1.234567890123456e-9), 1.2345678901e-9);
   EXPECT_TRUE(std::isnan(RoundTime(std::nan(""))));
+}
+
+TEST(waveformtable_test, time_axis_rounds_every_point_as_the_printed_text) {
+  struct Axis {
+    double increment, origin;
+    std::int32_t reference;
+    std::uint32_t first, points;
+  };
+  const Axis axes[] = {
+      {1.953125e-12, -2.0000000001e-8, 0, 0, 70000},  // crossing zero: every decade down to the smallest
+      {2e-14, 2.5e-8, 0, 0, 50000},                   // one decade
+      {2e-14, 2.5e-8, 0, 123457, 3000},               // from a later point
+      {1e-3, -5.0, 17, 0, 20000},                     // through 0 at a point
+      {3.3e-9, 9.99999e-6, 0, 0, 5000},               // across a power of ten
+      {-1e-12, 1e-9, 0, 0, 3000},                     // falling
+      {1e300, 1e307, 0, 0, 300},                      // beyond the powers a double holds
+      {std::numeric_limits<double>::infinity(), 0, 0, 0, 300},
+  };
+  for (const auto& a : axes) {
+    server::TraceHeader header;
+    header.x_increment = a.increment;
+    header.x_origin = a.origin;
+    header.x_reference = a.reference;
+    std::vector<double> out(a.points);
+    server::TimeAxis(header, a.first, out);
+    for (std::uint32_t k = 0; k < a.points; ++k) {
+      const double t = (static_cast<double>(a.first + k) - a.reference) * a.increment + a.origin;
+      const double expected = std::isfinite(t) ? RoundTimeByText(t) : t;
+      if (std::isnan(expected)) ASSERT_TRUE(std::isnan(out[k])) << k;
+      else ASSERT_EQ(out[k], expected) << "point " << a.first + k << " of increment " << a.increment;
+    }
+  }
 }
 
 TEST(waveformtable_test, columns_fill_only_what_the_trace_holds) {

@@ -20,7 +20,8 @@
 //                                   14 IO                      29 WriteStateData
 //                                   15 IOProgID
 //
-// The own members keep the identifiers of the server's type library (0x12c on).
+// The own members keep the identifiers of the server's type library (0x12c on);
+// GetWaveformArrays, which the library does not have, follows them (0x13b).
 // Optional arguments: ReadValue's Format (empty: the component's default), the identity
 // fields of Connect and VerifyDevice, every ErrorMsg, SelfTest's Message, and the display
 // window of the waveform reads.
@@ -49,6 +50,7 @@ inline constexpr com::DispId Measure = 0x12d;
 inline constexpr com::DispId Timebase = 0x12e;
 inline constexpr com::DispId Utilities = 0x12f;
 inline constexpr com::DispId Response = 0x13a;
+inline constexpr com::DispId GetWaveformArrays = 0x13b;
 }  // namespace dispid
 
 inline constexpr auto kQorOrmelinZDXServerTable = com::dispatch_table<IQorOrmelinZDXServer>(
@@ -74,6 +76,8 @@ inline constexpr auto kQorOrmelinZDXServerTable = com::dispatch_table<IQorOrmeli
         "GetAllWaveformData", dispid::GetAllWaveformData, com::optional_from(1)),
     com::method_without_retval<&IQorOrmelinZDXServer::GetWaveformData>("GetWaveformData", dispid::GetWaveformData,
                                                                        com::optional_from(4)),
+    com::method_without_retval<&IQorOrmelinZDXServer::GetWaveformArrays>(
+        "GetWaveformArrays", dispid::GetWaveformArrays, com::optional_from(4)),
     com::method<&IQorOrmelinZDXServer::GetAcquisitionPoints>("GetAcquisitionPoints", dispid::GetAcquisitionPoints),
     com::method<&IQorOrmelinZDXServer::Run>("Run", dispid::Run),
     com::method<&IQorOrmelinZDXServer::SingleTrigger>("SingleTrigger", dispid::SingleTrigger),

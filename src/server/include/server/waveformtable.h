@@ -32,6 +32,17 @@ double RoundTime(double t) noexcept;
 // The same through the text, for the values the fast way cannot decide.
 double RoundTimeByText(double t) noexcept;
 
+// The time axis of points first, first + 1, ... of a trace, each as RoundTime rounds it, into
+// out: time[i] = (i - x reference) * x increment + x origin. Runs of points in one decade
+// are rounded together, without a branch per point.
+void TimeAxis(const TraceHeader& header, std::uint32_t first, std::span<double> out) noexcept;
+// The scaled trace: value[i] = (raw[i] - y reference) * y increment + y origin.
+void ScaleTrace(std::span<const std::int16_t> raw, const TraceHeader& header, std::span<double> out) noexcept;
+// The same as one-dimensional arrays of doubles (lower bound 0): the time axis of the
+// header's points, and the scaled values of raw.
+com::SafeArray TimeAxisArray(const TraceHeader& header);
+com::SafeArray ScaledTraceArray(std::span<const std::int16_t> raw, const TraceHeader& header);
+
 // A client table built in place, column by column: each cell is constructed once, where
 // it stays.
 class WaveformTableBuilder {
