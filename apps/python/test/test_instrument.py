@@ -1,6 +1,8 @@
 """End to end: the real GPIB component and the server on the simulated bus and its 47310."""
 
+import inspect
 import json
+import pydoc
 
 import numpy
 import pytest
@@ -92,3 +94,18 @@ def test_server_waveform_into_numpy_and_screen_to_png(server, array_mode, tmp_pa
     target = tmp_path / "screen.png"
     server.SaveScreenImage(str(target), 100)
     assert target.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+
+
+def test_server_members_name_their_parameters(server):
+    amplitude = server.Measure.Amplitude
+    vpp, message = amplitude.VPP(channel=1)  # by keyword, as the table names it, in any case
+    assert vpp > 0 and message.startswith("0,")
+    assert list(inspect.signature(amplitude.AvgPower).parameters) == ["Channel", "Units", "ErrorMsg"]
+    assert "VPP(Channel, ErrorMsg=zdx.Missing) -> result, ErrorMsg" in pydoc.render_doc(amplitude)
+    help_text = pydoc.render_doc(server.GetWaveformData)
+    assert "GetWaveformData(Channel, IsResponse, Time=zdx.Missing, Data=zdx.Missing" in help_text
+    times, values, start, width = server.GetWaveformArrays(IsResponse=0, Channel=1)
+    assert len(times) == len(values) == server.GetAcquisitionPoints()
+    assert server.Timebase.TimebaseScale(Units="TIME")[0] > 0
+    with pytest.raises(TypeError, match="no parameter 'Chanel'"):
+        amplitude.VPP(Chanel=1)

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <optional>
 #include <new>
+#include <optional>
 
 #include <fmt/format.h>
 

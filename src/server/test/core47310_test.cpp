@@ -414,7 +414,8 @@ TEST_F(core47310_test, typed_arrays_hold_the_numbers_of_the_table_columns) {
   Script({"47381A\n", "0\n"});
   com::Variant untouched_time, untouched_data;
   EXPECT_EQ(core_->GetWaveformArrays(2, 0, &untouched_time, &untouched_data, nullptr, nullptr), com::E_UNEXPECTED);
-  EXPECT_EQ(description(), "CCore47310::GetWaveformArrays method failed.\nThe specified channel (CHAN2) is not enabled.");
+  EXPECT_EQ(description(),
+            "CCore47310::GetWaveformArrays method failed.\nThe specified channel (CHAN2) is not enabled.");
   EXPECT_TRUE(untouched_time.is_empty() && untouched_data.is_empty());
   EXPECT_FALSE(core_->Connection().TimeoutExtended());
 }

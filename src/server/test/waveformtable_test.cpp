@@ -36,12 +36,12 @@ TEST(waveformtable_test, time_axis_rounds_every_point_as_the_printed_text) {
   };
   const Axis axes[] = {
       {1.953125e-12, -2.0000000001e-8, 0, 0, 70000},  // crossing zero: every decade down to the smallest
-      {2e-14, 2.5e-8, 0, 0, 50000},                   // one decade
-      {2e-14, 2.5e-8, 0, 123457, 3000},               // from a later point
-      {1e-3, -5.0, 17, 0, 20000},                     // through 0 at a point
-      {3.3e-9, 9.99999e-6, 0, 0, 5000},               // across a power of ten
-      {-1e-12, 1e-9, 0, 0, 3000},                     // falling
-      {1e300, 1e307, 0, 0, 300},                      // beyond the powers a double holds
+      {2e-14, 2.5e-8, 0, 0, 50000},  // one decade
+      {2e-14, 2.5e-8, 0, 123457, 3000},  // from a later point
+      {1e-3, -5.0, 17, 0, 20000},  // through 0 at a point
+      {3.3e-9, 9.99999e-6, 0, 0, 5000},  // across a power of ten
+      {-1e-12, 1e-9, 0, 0, 3000},  // falling
+      {1e300, 1e307, 0, 0, 300},  // beyond the powers a double holds
       {std::numeric_limits<double>::infinity(), 0, 0, 0, 300},
   };
   for (const auto& a : axes) {

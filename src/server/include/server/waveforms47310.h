@@ -34,8 +34,8 @@ class Waveforms47310 {
   com::HRESULT GetWaveformData(std::int32_t channel, std::int32_t is_response, com::Variant* time, com::Variant* data,
                                std::int32_t* display_start, std::int32_t* display_width);
   // The same trace as GetWaveformData, its columns as arrays of doubles without headings.
-  com::HRESULT GetWaveformArrays(std::int32_t channel, std::int32_t is_response, com::Variant* time,
-                                 com::Variant* data, std::int32_t* display_start, std::int32_t* display_width);
+  com::HRESULT GetWaveformArrays(std::int32_t channel, std::int32_t is_response, com::Variant* time, com::Variant* data,
+                                 std::int32_t* display_start, std::int32_t* display_width);
   com::HRESULT GetAllWaveformData(com::Variant* data, std::int32_t* display_start, std::int32_t* display_width);
   com::HRESULT GetAcquisitionPoints(std::int32_t* points);
   com::HRESULT SetSource(const std::string& source);
