@@ -43,7 +43,7 @@ def test_gpib_component_queries_the_instrument(gpib):
 def test_gpib_failure_carries_the_component_description(gpib):
     with pytest.raises(zdx.Error) as caught:
         gpib.QueryValue(":MEAS:VPP? CHAN1")
-    assert caught.value.hresult == IO_E_TIMEOUT
+    assert caught.value.hresult == IO_E_TIMEOUT and caught.value.name == "IO_E_TIMEOUT"
     assert any("300" in line or "time" in line.lower() for line in caught.value.lines)
 
 

@@ -146,26 +146,50 @@ void ScaleTrace(std::span<const std::int16_t> raw, const TraceHeader& header, st
   for (std::size_t i = 0; i < n; ++i) out[i] = (raw[i] - reference) * increment + origin;
 }
 
+std::span<const double> TimeAxisCache::Get(const TraceHeader& header) {
+  const auto points = static_cast<std::size_t>(std::max(header.points, 0));
+  // Bit for bit: an axis of NaNs or of -0.0 is an axis like any other.
+  const auto same = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
+  if (!filled_ || times_.size() != points || !same(increment_, header.x_increment) || !same(origin_, header.x_origin) ||
+      reference_ != header.x_reference) {
+    filled_ = false;
+    times_.resize(points);
+    TimeAxis(header, 0, times_);
+    increment_ = header.x_increment;
+    origin_ = header.x_origin;
+    reference_ = header.x_reference;
+    filled_ = true;
+  }
+  return times_;
+}
+
 namespace {
-// n doubles in fresh memory, which a long array gets in huge pages.
+// Room for n doubles in fresh memory, which a long array gets in huge pages; filled by
+// appending, without clearing it first.
 std::vector<double> FreshDoubles(std::size_t n) {
   std::vector<double> values;
   values.reserve(n);
   com::advise_huge_pages(values.data(), n * sizeof(double));
-  values.resize(n);
   return values;
 }
 }  // namespace
 
-com::SafeArray TimeAxisArray(const TraceHeader& header) {
-  auto times = FreshDoubles(static_cast<std::size_t>(std::max(header.points, 0)));
-  TimeAxis(header, 0, times);
-  return com::SafeArray::doubles(std::move(times));
+com::SafeArray TimeAxisArray(std::span<const double> times) {
+  auto copy = FreshDoubles(times.size());
+  copy.assign(times.begin(), times.end());
+  return com::SafeArray::doubles(std::move(copy));
 }
 
 com::SafeArray ScaledTraceArray(std::span<const std::int16_t> raw, const TraceHeader& header) {
   auto values = FreshDoubles(raw.size());
-  ScaleTrace(raw, header, values);
+  std::array<double, kRun> run;
+  for (std::size_t i = 0; i < raw.size(); i += kRun) {
+    const auto part = std::span(run).first(std::min(kRun, raw.size() - i));
+    ScaleTrace(raw.subspan(i, part.size()), header, part);
+    values.insert(values.end(), part.begin(), part.end());
+  }
   return com::SafeArray::doubles(std::move(values));
 }
 
@@ -176,15 +200,12 @@ WaveformTableBuilder::WaveformTableBuilder(std::uint32_t rows, std::uint32_t col
   com::advise_huge_pages(cells_.data(), cells_.capacity() * sizeof(com::Variant));
 }
 
-void WaveformTableBuilder::AddTimeColumn(const TraceHeader& header) {
+void WaveformTableBuilder::AddTimeColumn(std::span<const double> times) {
   if (rows_ == 0) return;
+  const std::size_t end = cells_.size() + rows_;
   cells_.emplace_back("Time");
-  std::array<double, kRun> times;
-  for (std::uint32_t i = 0; i + 1 < rows_; i += kRun) {
-    const auto run = std::span(times).first(std::min<std::size_t>(kRun, rows_ - 1 - i));
-    TimeAxis(header, i, run);
-    for (const double t : run) cells_.emplace_back(t);
-  }
+  for (const double t : times.first(std::min<std::size_t>(times.size(), rows_ - 1))) cells_.emplace_back(t);
+  cells_.resize(end);
 }
 
 void WaveformTableBuilder::AddTraceColumn(std::string_view heading, std::span<const std::int16_t> raw,

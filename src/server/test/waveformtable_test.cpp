@@ -67,8 +67,10 @@ TEST(waveformtable_test, columns_fill_only_what_the_trace_holds) {
   header.y_increment = 0.5;
   header.y_origin = 1;
   header.y_reference = 10;
+  header.points = 3;
+  server::TimeAxisCache axis;
   server::WaveformTableBuilder builder(4, 2);
-  builder.AddTimeColumn(header);
+  builder.AddTimeColumn(axis.Get(header));
   const std::vector<std::int16_t> raw{10, 12};
   builder.AddTraceColumn("Chan2", raw, header);
   const auto table = builder.Finish();
@@ -76,6 +78,37 @@ TEST(waveformtable_test, columns_fill_only_what_the_trace_holds) {
   EXPECT_EQ(*table.get({0, 1}), com::Variant("Chan2"));
   EXPECT_EQ(*table.get({2, 1}), com::Variant(2.0));
   EXPECT_TRUE(table.get({3, 1})->is_empty());
+}
+
+TEST(waveformtable_test, time_axis_is_kept_until_the_axis_changes) {
+  server::TraceHeader header;
+  header.points = 3;
+  header.x_increment = 1e-9;
+  header.x_origin = -2e-9;
+  server::TimeAxisCache axis;
+  const auto first = axis.Get(header);
+  EXPECT_EQ(std::vector<double>(first.begin(), first.end()), (std::vector<double>{-2e-9, -1e-9, 0.0}));
+  header.y_increment = 7;  // the values' scale is no part of the axis
+  EXPECT_EQ(axis.Get(header).data(), first.data());
+  struct Change {
+    const char* what;
+    void (*apply)(server::TraceHeader&);
+    std::vector<double> times;
+  } changes[] = {
+      {"origin", [](server::TraceHeader& h) { h.x_origin = 0; }, {0.0, 1e-9, 2e-9}},
+      {"reference", [](server::TraceHeader& h) { h.x_reference = 1; }, {-1e-9, 0.0, 1e-9}},
+      {"increment", [](server::TraceHeader& h) { h.x_increment = 2e-9; }, {-2e-9, 0.0, 2e-9}},
+      {"points", [](server::TraceHeader& h) { h.points = 2; }, {-2e-9, 0.0}},
+  };
+  for (const auto& c : changes) {
+    c.apply(header);
+    const auto times = axis.Get(header);
+    EXPECT_EQ(std::vector<double>(times.begin(), times.end()), c.times) << c.what;
+  }
+  // An array of the axis is a copy: the kept axis stays as it is.
+  auto array = server::TimeAxisArray(axis.Get(header));
+  EXPECT_NE(array.span<double>().data(), axis.Get(header).data());
+  EXPECT_EQ(*array.get({0}), com::Variant(-2e-9));
 }
 
 }  // namespace
