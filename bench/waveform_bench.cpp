@@ -1,5 +1,6 @@
-// GetWaveformData of the core over the scripted I/O component: a 1M-point trace through
-// block unpacking, scaling, the time axis and the client tables. Bytes are the block's
+// GetWaveformData and GetWaveformArrays of the core over the scripted I/O component: a
+// 1M-point trace through block unpacking, scaling, the time axis and the client tables or
+// arrays. Bytes are the block's
 // data bytes (2 per point); the script is laid out and the tables freed outside the timing.
 // Argument: points. Timed in CPU time: the path is single-threaded, and on a shared machine
 // wall time measures the neighbours. The tables are 32 MB of fresh memory per call; with
@@ -28,7 +29,11 @@ std::vector<std::uint8_t> ramp(std::int64_t points) {
   return bytes;
 }
 
-void get_waveform_data(benchmark::State& state) {
+// Member: the core's GetWaveformData (tables of variants) or GetWaveformArrays (arrays of
+// doubles). The time axis of repeated reads is rounded once, as in a client that
+// transfers one timebase set-up repeatedly.
+template <auto Member>
+void read_waveform(benchmark::State& state) {
   const std::int64_t points = state.range(0);
   auto core = com::make<server::CCore47310>();
   auto io = com::make<ioutils::testing::ScriptedIO>();
@@ -55,8 +60,8 @@ void get_waveform_data(benchmark::State& state) {
     io->reply_block(block);
     state.ResumeTiming();
     com::Variant time, data;
-    if (com::failed(core->GetWaveformData(1, 0, &time, &data, nullptr, nullptr))) {
-      state.SkipWithError("GetWaveformData failed");
+    if (com::failed(((*core).*Member)(1, 0, &time, &data, nullptr, nullptr))) {
+      state.SkipWithError("the waveform read failed");
       break;
     }
     bytes += static_cast<std::int64_t>(block.size());
@@ -70,6 +75,10 @@ void get_waveform_data(benchmark::State& state) {
 
 }  // namespace
 
+void get_waveform_data(benchmark::State& state) { read_waveform<&server::CCore47310::GetWaveformData>(state); }
+void get_waveform_arrays(benchmark::State& state) { read_waveform<&server::CCore47310::GetWaveformArrays>(state); }
+
 BENCHMARK(get_waveform_data)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(get_waveform_arrays)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

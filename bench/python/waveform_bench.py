@@ -1,7 +1,10 @@
 """Reading a long waveform from the simulated 47310 three ways, each into numpy arrays of
 times and volts:
 
-  module  the zdx package: GetWaveformData of the server, tables as numpy arrays
+  module  the zdx package: GetWaveformData of the server, its tables of variants as numpy
+          arrays (a conversion per cell)
+  arrays  the zdx package: GetWaveformArrays of the server, the same numbers as arrays of
+          doubles, taken as numpy views without a copy
   cli     `zdx waveform --channel 1 --output FILE`, the CSV file read by numpy
   pyvisa  PyVISA with pyvisa-py: the preamble and query_binary_values of the WORD block,
           scaled in numpy (pyvisa-py's GPIB through linux_gpib/, on the simulated bus
@@ -9,14 +12,15 @@ times and volts:
 
     /usr/bin/python3 bench/python/waveform_bench.py build/release [--points 1000000] [--repeat 5]
 
-Each leg runs in a process of its own and prints its best time of --repeat reads (the
-set-up, connecting and the first read outside the timing). Wall time: run it on a quiet
-machine.
+Each leg runs in a process of its own and prints the median and the best of --repeat reads
+(the set-up, connecting and the first read outside the timing). Wall time: run it on a
+quiet machine.
 """
 
 import argparse
 import json
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -27,13 +31,14 @@ RESOURCE = "GPIB0::7::INSTR"
 
 
 def best(repeat, read):
+    """The median and the best wall time of repeat reads, and the last read's arrays."""
     read()
     times = []
     for _ in range(repeat):
         start = time.perf_counter()
         t, v = read()
         times.append(time.perf_counter() - start)
-    return min(times), t, v
+    return (statistics.median(times), min(times)), t, v
 
 
 def module_leg(build, config, repeat):
@@ -46,6 +51,18 @@ def module_leg(build, config, repeat):
     def read():
         t, d, _, _ = s.GetWaveformData(1, 0)
         return t[1:, 0], d[1:, 0]
+    return best(repeat, read)
+
+
+def arrays_leg(build, config, repeat):
+    sys.path.insert(0, os.path.join(build, "python"))
+    import zdx
+    s = zdx.simulated(config)
+    s.Connect(RESOURCE)
+
+    def read():
+        t, d, _, _ = s.GetWaveformArrays(1, 0)
+        return t, d
     return best(repeat, read)
 
 
@@ -80,7 +97,7 @@ def pyvisa_leg(build, config, repeat):
     return best(repeat, read)
 
 
-LEGS = {"module": module_leg, "cli": cli_leg, "pyvisa": pyvisa_leg}
+LEGS = {"module": module_leg, "arrays": arrays_leg, "cli": cli_leg, "pyvisa": pyvisa_leg}
 
 
 def run_leg(name, build, config, repeat):
@@ -95,7 +112,8 @@ def run_leg(name, build, config, repeat):
                              str(repeat)], env=env, capture_output=True, text=True)
     if result.returncode != 0:
         return None, result.stderr.strip().splitlines()[-1] if result.stderr.strip() else "failed"
-    return float(result.stdout.split()[0]), None
+    median, least = result.stdout.split()[:2]
+    return (float(median), float(least)), None
 
 
 def main():
@@ -107,22 +125,24 @@ def main():
     p.add_argument("--config")
     a = p.parse_args()
     if a.leg:
-        seconds, t, v = LEGS[a.leg](os.path.abspath(a.build), a.config, a.repeat)
+        (median, least), t, v = LEGS[a.leg](os.path.abspath(a.build), a.config, a.repeat)
         assert len(t) == len(v) > 0
-        print(seconds, len(v))
+        print(median, least, len(v))
         return
     config = os.path.join(tempfile.mkdtemp(), "bus.json")
     with open(config, "w") as f:
         json.dump({"boards": [{"board": 0, "pad": 0, "devices": [
             {"pad": 7, "model": "47310B", "channels": [1], "points": a.points}]}]}, f)
     results = {}
+    print("%-7s %10s %10s %12s" % ("", "median", "best", "median rate"))
     for name in LEGS:
         seconds, error = run_leg(name, a.build, config, a.repeat)
-        results[name] = seconds
-        print("%-7s %s" % (name, "%8.3f s  %7.1f Mpoints/s" % (seconds, a.points / seconds / 1e6) if seconds
-                           else "did not run: " + error))
-    if results["module"] and results["pyvisa"]:
-        print("module is %.1f times as fast as PyVISA" % (results["pyvisa"] / results["module"]))
+        results[name] = seconds[0] if seconds else None
+        print("%-7s %s" % (name, "%8.4f s %8.4f s %7.1f Mpoints/s" % (seconds[0], seconds[1], a.points / seconds[0] / 1e6)
+                           if seconds else "did not run: " + error))
+    for name in ("module", "arrays", "cli"):
+        if results[name] and results["pyvisa"]:
+            print("%s is %.2f times as fast as PyVISA (medians)" % (name, results["pyvisa"] / results[name]))
 
 
 if __name__ == "__main__":

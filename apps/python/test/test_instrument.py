@@ -1,6 +1,8 @@
 """End to end: the real GPIB component and the server on the simulated bus and its 47310."""
 
+import inspect
 import json
+import pydoc
 
 import numpy
 import pytest
@@ -41,7 +43,7 @@ def test_gpib_component_queries_the_instrument(gpib):
 def test_gpib_failure_carries_the_component_description(gpib):
     with pytest.raises(zdx.Error) as caught:
         gpib.QueryValue(":MEAS:VPP? CHAN1")
-    assert caught.value.hresult == IO_E_TIMEOUT
+    assert caught.value.hresult == IO_E_TIMEOUT and caught.value.name == "IO_E_TIMEOUT"
     assert any("300" in line or "time" in line.lower() for line in caught.value.lines)
 
 
@@ -83,6 +85,27 @@ def test_server_waveform_into_numpy_and_screen_to_png(server, array_mode, tmp_pa
     assert time.other[(0, 0)] == "Time" and data.other[(0, 0)] == "Chan1"
     assert time.shape == data.shape == (server.GetAcquisitionPoints() + 1, 1)
     assert numpy.isfinite(data[1:, 0]).all() and (numpy.diff(time[1:, 0]) > 0).all()
+    # The same numbers as typed arrays: numpy views of the server's own storage.
+    times, values, typed_start, typed_width = server.GetWaveformArrays(1, 0)
+    assert (typed_start, typed_width) == (start, width)
+    assert times.dtype == values.dtype == numpy.float64 and times.shape == values.shape == (time.shape[0] - 1,)
+    assert not times.base.flags.owndata and not values.base.flags.owndata  # no copy under the view
+    assert numpy.array_equal(times, time[1:, 0]) and numpy.array_equal(values, data[1:, 0])
     target = tmp_path / "screen.png"
     server.SaveScreenImage(str(target), 100)
     assert target.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+
+
+def test_server_members_name_their_parameters(server):
+    amplitude = server.Measure.Amplitude
+    vpp, message = amplitude.VPP(channel=1)  # by keyword, as the table names it, in any case
+    assert vpp > 0 and message.startswith("0,")
+    assert list(inspect.signature(amplitude.AvgPower).parameters) == ["Channel", "Units", "ErrorMsg"]
+    assert "VPP(Channel, ErrorMsg=zdx.Missing) -> result, ErrorMsg" in pydoc.render_doc(amplitude)
+    help_text = pydoc.render_doc(server.GetWaveformData)
+    assert "GetWaveformData(Channel, IsResponse, Time=zdx.Missing, Data=zdx.Missing" in help_text
+    times, values, start, width = server.GetWaveformArrays(IsResponse=0, Channel=1)
+    assert len(times) == len(values) == server.GetAcquisitionPoints()
+    assert server.Timebase.TimebaseScale(Units="TIME")[0] > 0
+    with pytest.raises(TypeError, match="no parameter 'Chanel'"):
+        amplitude.VPP(Chanel=1)

@@ -70,7 +70,7 @@ def test_out_arguments_come_back_after_the_result(sample):
 
 
 @pytest.mark.parametrize("how, code, name, lines", [
-    (1, IO_E_TIMEOUT, "", ["CSample::Fail method failed.", "The instrument did not answer within 10000 ms."]),
+    (1, IO_E_TIMEOUT, "IO_E_TIMEOUT", ["CSample::Fail method failed.", "The instrument did not answer within 10000 ms."]),
     (2, E_NOTIMPL, "E_NOTIMPL", ["0x80004001 (E_NOTIMPL)"]),
     (0, E_FAIL, "E_FAIL", ["'Fail' failed: wire broke"]),
 ])

@@ -55,6 +55,10 @@ constexpr std::array kNames{
     Named{CO_E_ERRORINDLL, "CO_E_ERRORINDLL"},
     Named{STG_E_FILENOTFOUND, "STG_E_FILENOTFOUND"},
     Named{STG_E_INVALIDPARAMETER, "STG_E_INVALIDPARAMETER"},
+    Named{IO_E_FAILED, "IO_E_FAILED"},
+    Named{IO_E_TIMEOUT, "IO_E_TIMEOUT"},
+    Named{IO_E_EVENT_STATUS, "IO_E_EVENT_STATUS"},
+    Named{IO_E_FIND_EXPRESSION, "IO_E_FIND_EXPRESSION"},
 };
 }  // namespace
 

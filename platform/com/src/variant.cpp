@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -528,6 +529,12 @@ SafeArray SafeArray::vector(VarType element, std::uint32_t count, std::int32_t l
 SafeArray SafeArray::bytes(std::span<const std::uint8_t> data) {
   return SafeArray(VarType::UI1, {ArrayBound{0, static_cast<std::uint32_t>(data.size())}},
                    std::vector<std::uint8_t>(data.begin(), data.end()));
+}
+
+SafeArray SafeArray::doubles(std::vector<double> values) {
+  assert(values.size() <= UINT32_MAX);
+  const auto count = static_cast<std::uint32_t>(values.size());
+  return SafeArray(VarType::R8, {ArrayBound{0, count}}, std::move(values));
 }
 
 Result<SafeArray> SafeArray::variants(std::vector<ArrayBound> bounds, std::vector<Variant> elements) {

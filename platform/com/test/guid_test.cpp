@@ -42,6 +42,8 @@ TEST(hresult_test, prints_names_and_hex) {
   EXPECT_EQ(com::hresult_text(com::E_FAIL), "0x80004005 (E_FAIL)");
   EXPECT_EQ(com::hresult_text(com::DISP_E_EXCEPTION), "0x80020009 (DISP_E_EXCEPTION)");
   EXPECT_EQ(com::hresult_text(com::SELFREG_E_CLASS), "0x80040201 (SELFREG_E_CLASS)");
+  EXPECT_EQ(com::hresult_text(com::IO_E_TIMEOUT), "0x80040501 (IO_E_TIMEOUT)");
+  EXPECT_EQ(com::hresult_name(com::IO_E_FIND_EXPRESSION), "IO_E_FIND_EXPRESSION");
   EXPECT_EQ(com::hresult_text(com::make_hresult(0x80040999)), "0x80040999");
   EXPECT_TRUE(com::failed(com::E_UNEXPECTED));
   EXPECT_TRUE(com::succeeded(com::S_FALSE));

@@ -215,4 +215,12 @@ TEST(variant_test, safearray_of_variants_takes_its_elements_over) {
   EXPECT_EQ(table->element_type(), com::VarType::Variant);
   EXPECT_EQ(com::SafeArray::variants({{0, 3}}, std::vector<com::Variant>(2)).hr(), com::E_INVALIDARG);
   EXPECT_EQ(com::SafeArray::variants({}, {}).hr(), com::E_INVALIDARG);
+  // Doubles keep their storage: the array's elements are the vector's.
+  std::vector<double> values{1.5, -2.0, 3.25};
+  const double* storage = values.data();
+  auto doubles = com::SafeArray::doubles(std::move(values));
+  EXPECT_EQ(Variant(doubles).type(), VarType::Array | VarType::R8);
+  EXPECT_EQ(doubles.bounds(), (std::vector<com::ArrayBound>{{0, 3}}));
+  EXPECT_EQ(doubles.span<double>().data(), storage);
+  EXPECT_EQ(*doubles.get({2}), Variant(3.25));
 }

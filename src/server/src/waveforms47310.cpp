@@ -109,32 +109,58 @@ void put_display(const TraceHeader& header, std::int32_t* display_start, std::in
 }
 }  // namespace
 
-com::HRESULT Waveforms47310::GetWaveformData(std::int32_t channel, std::int32_t is_response, com::Variant* time,
-                                             com::Variant* data, std::int32_t* display_start,
-                                             std::int32_t* display_width) {
-  return entry(parts_.error, "CCore47310::GetWaveformData", Kind::method, [&](ResultVar& hr) {
+Trace Waveforms47310::ReadRequestedTrace(std::int32_t channel, std::int32_t is_response, ResultVar& hr) {
+  if (is_response == 1) return ReadSingleResponseOfData(channel, hr);
+  if (!queries_.ChannelEnabled(channel, hr))
+    hr.raise(parts_.error, com::E_UNEXPECTED, "The specified channel ({}) is not enabled.",
+             parts_.keywords.ChannelKeyword(channel));
+  return ReadSingleChannelOfData(channel, hr);
+}
+
+template <class HandOut>
+com::HRESULT Waveforms47310::OneTrace(std::string_view context, std::int32_t channel, std::int32_t is_response,
+                                      com::Variant* time, com::Variant* data, std::int32_t* display_start,
+                                      std::int32_t* display_width, HandOut hand_out) {
+  return entry(parts_.error, context, Kind::method, [&](ResultVar& hr) {
     parts_.connection.RequireConnection(hr);
     RequireValue(time);
     RequireValue(data);
     ExtendedTimeout extended(parts_.connection, kExtraTimeout);
-    const bool response = is_response == 1;
-    if (!response && !queries_.ChannelEnabled(channel, hr))
-      hr.raise(parts_.error, com::E_UNEXPECTED, "The specified channel ({}) is not enabled.",
-               parts_.keywords.ChannelKeyword(channel));
-    Trace trace = response ? ReadSingleResponseOfData(channel, hr) : ReadSingleChannelOfData(channel, hr);
-    const auto rows = static_cast<std::uint32_t>(trace.header.points) + 1;
-    {
-      WaveformTableBuilder table(rows, 1);
-      table.AddTraceColumn(fmt::format("{}{}", response ? "Resp" : "Chan", channel), points_of(trace), trace.header);
-      trace.Release();
-      *data = com::Variant(table.Finish());
-    }
-    WaveformTableBuilder table(rows, 1);
-    table.AddTimeColumn(trace.header);
-    *time = com::Variant(table.Finish());
+    Trace trace = ReadRequestedTrace(channel, is_response, hr);
+    hand_out(trace);
     put_display(trace.header, display_start, display_width);
     parts_.connection.CheckForDeviceErrors();
   });
+}
+
+com::HRESULT Waveforms47310::GetWaveformData(std::int32_t channel, std::int32_t is_response, com::Variant* time,
+                                             com::Variant* data, std::int32_t* display_start,
+                                             std::int32_t* display_width) {
+  return OneTrace("CCore47310::GetWaveformData", channel, is_response, time, data, display_start, display_width,
+                  [&](Trace& trace) {
+                    const auto rows = static_cast<std::uint32_t>(trace.header.points) + 1;
+                    {
+                      WaveformTableBuilder table(rows, 1);
+                      table.AddTraceColumn(fmt::format("{}{}", is_response == 1 ? "Resp" : "Chan", channel),
+                                           points_of(trace), trace.header);
+                      trace.Release();
+                      *data = com::Variant(table.Finish());
+                    }
+                    WaveformTableBuilder table(rows, 1);
+                    table.AddTimeColumn(time_axis_.Get(trace.header));
+                    *time = com::Variant(table.Finish());
+                  });
+}
+
+com::HRESULT Waveforms47310::GetWaveformArrays(std::int32_t channel, std::int32_t is_response, com::Variant* time,
+                                               com::Variant* data, std::int32_t* display_start,
+                                               std::int32_t* display_width) {
+  return OneTrace("CCore47310::GetWaveformArrays", channel, is_response, time, data, display_start, display_width,
+                  [&](Trace& trace) {
+                    *data = com::Variant(ScaledTraceArray(points_of(trace), trace.header));
+                    trace.Release();
+                    *time = com::Variant(TimeAxisArray(time_axis_.Get(trace.header)));
+                  });
 }
 
 com::HRESULT Waveforms47310::GetAllWaveformData(com::Variant* data, std::int32_t* display_start,
@@ -155,7 +181,7 @@ com::HRESULT Waveforms47310::GetAllWaveformData(com::Variant* data, std::int32_t
     const TraceHeader header = traces.back().header;
     WaveformTableBuilder table(static_cast<std::uint32_t>(header.points) + 1,
                                static_cast<std::uint32_t>(channels.size()) + 1);
-    table.AddTimeColumn(header);
+    table.AddTimeColumn(time_axis_.Get(header));
     for (std::size_t k = 0; k < traces.size(); ++k) {
       table.AddTraceColumn(fmt::format("Chan{}", channels[k]), points_of(traces[k]), traces[k].header);
       traces[k].Release();

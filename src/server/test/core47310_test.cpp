@@ -378,6 +378,48 @@ TEST_F(core47310_test, one_trace_with_its_time_axis) {
   EXPECT_EQ(column(data, 0), (std::vector<com::Variant>{"Resp1", (32767 - 10) * 0.5 + 1}));
 }
 
+TEST_F(core47310_test, typed_arrays_hold_the_numbers_of_the_table_columns) {
+  // A time axis through zero with digits beyond the eleven the client values keep.
+  const std::string header = "0,0,4,0,1.23456789012345E-9,-2.46913578024690E-9,0,0.5,1,10,0,5E-9,-2E-9\n";
+  const auto data_words = words({10, 12, 8, -32768});
+  com::Variant time, data, time_table, data_table;
+  Script(kChannel1On);
+  io_->reply(header);
+  io_->reply_block(data_words);
+  ASSERT_EQ(core_->GetWaveformData(1, 0, &time_table, &data_table, nullptr, nullptr), com::S_OK) << description();
+  const auto table_writes = Writes();
+  io_->clear_record();
+  Script(kChannel1On);
+  io_->reply(header);
+  io_->reply_block(data_words);
+  std::int32_t start = -1, width = -1;
+  ASSERT_EQ(core_->GetWaveformArrays(1, 0, &time, &data, &start, &width), com::S_OK) << description();
+  EXPECT_EQ(Writes(), table_writes);
+  EXPECT_EQ(io_->timeout(), server::CQorConnectObject::kDefaultTimeout);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(width, 4);
+  for (const auto* array : {time.array_if(), data.array_if()}) {
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->element_type(), com::VarType::R8);
+    EXPECT_EQ(array->bounds(), (std::vector<com::ArrayBound>{{0, 4}}));
+  }
+  const auto times = column(time_table, 0), values = column(data_table, 0);
+  for (std::int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(*time.array_if()->get({i}), times[static_cast<std::size_t>(i) + 1]) << i;
+    EXPECT_EQ(*data.array_if()->get({i}), values[static_cast<std::size_t>(i) + 1]) << i;
+  }
+  EXPECT_EQ(*time.array_if()->get({2}), com::Variant(0.0));
+  EXPECT_EQ(*time.array_if()->get({1}), com::Variant(-1.2345678901e-9));
+  // A channel that is off fails in the member's own name, and nothing is handed out.
+  Script({"47381A\n", "0\n"});
+  com::Variant untouched_time, untouched_data;
+  EXPECT_EQ(core_->GetWaveformArrays(2, 0, &untouched_time, &untouched_data, nullptr, nullptr), com::E_UNEXPECTED);
+  EXPECT_EQ(description(),
+            "CCore47310::GetWaveformArrays method failed.\nThe specified channel (CHAN2) is not enabled.");
+  EXPECT_TRUE(untouched_time.is_empty() && untouched_data.is_empty());
+  EXPECT_FALSE(core_->Connection().TimeoutExtended());
+}
+
 TEST_F(core47310_test, failed_trace_restores_the_timeout) {
   Script({"47381A\n", "0\n"});
   com::Variant time, data;

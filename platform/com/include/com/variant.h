@@ -195,6 +195,9 @@ class SafeArray {
   static Result<SafeArray> create(VarType element, std::vector<ArrayBound> bounds);
   static SafeArray vector(VarType element, std::uint32_t count, std::int32_t lower = 0);
   static SafeArray bytes(std::span<const std::uint8_t> data);
+  // A one-dimensional array of doubles (lower bound 0) that takes the values over, so a
+  // long one is filled where it stays.
+  static SafeArray doubles(std::vector<double> values);
   // An array of variants that takes elements over, laid out as the bounds say (first index
   // fastest), so a large table is built in place; E_INVALIDARG when the count differs.
   static Result<SafeArray> variants(std::vector<ArrayBound> bounds, std::vector<Variant> elements);

@@ -179,6 +179,7 @@ class CCore47310
   com::HRESULT Digitize() override { return control_.Run(action::Digitize); }
   com::HRESULT GetAllWaveformData(com::Variant* d, std::int32_t* start, std::int32_t* width) override { return waveforms_.GetAllWaveformData(d, start, width); }
   com::HRESULT GetWaveformData(std::int32_t c, std::int32_t r, com::Variant* t, com::Variant* d, std::int32_t* start, std::int32_t* width) override { return waveforms_.GetWaveformData(c, r, t, d, start, width); }
+  com::HRESULT GetWaveformArrays(std::int32_t c, std::int32_t r, com::Variant* t, com::Variant* d, std::int32_t* start, std::int32_t* width) override { return waveforms_.GetWaveformArrays(c, r, t, d, start, width); }
   com::HRESULT GetAcquisitionPoints(std::int32_t* points) override { return waveforms_.GetAcquisitionPoints(points); }
   com::HRESULT Run() override { return control_.Run(action::Run); }
   com::HRESULT SingleTrigger() override { return control_.Run(action::SingleTrigger); }

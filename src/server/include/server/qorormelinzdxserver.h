@@ -81,6 +81,7 @@ class CQorOrmelinZDXServer
   com::HRESULT Digitize() override { return Forward<&I::Digitize>("CQorOrmelinZDXServer::Digitize"); }
   com::HRESULT GetAllWaveformData(com::Variant* d, std::int32_t* s, std::int32_t* w) override { return Forward<&I::GetAllWaveformData>("CQorOrmelinZDXServer::GetAllWaveformData", d, s, w); }
   com::HRESULT GetWaveformData(std::int32_t c, std::int32_t r, com::Variant* t, com::Variant* d, std::int32_t* s, std::int32_t* w) override { return Forward<&I::GetWaveformData>("CQorOrmelinZDXServer::GetWaveformData", c, r, t, d, s, w); }
+  com::HRESULT GetWaveformArrays(std::int32_t c, std::int32_t r, com::Variant* t, com::Variant* d, std::int32_t* s, std::int32_t* w) override { return Forward<&I::GetWaveformArrays>("CQorOrmelinZDXServer::GetWaveformArrays", c, r, t, d, s, w); }
   com::HRESULT GetAcquisitionPoints(std::int32_t* p) override { return Forward<&I::GetAcquisitionPoints>("CQorOrmelinZDXServer::GetAcquisitionPoints", p); }
   com::HRESULT Run() override { return Forward<&I::Run>("CQorOrmelinZDXServer::Run"); }
   com::HRESULT SingleTrigger() override { return Forward<&I::SingleTrigger>("CQorOrmelinZDXServer::SingleTrigger"); }

@@ -1,4 +1,5 @@
-// Late binding of IQorOrmelinZDXServer and IUtilities47310: each member by name and DISPID.
+// Late binding of IQorOrmelinZDXServer and IUtilities47310: each member by name and DISPID,
+// its parameters named as the interfaces declare them.
 //
 // The members of the base interfaces carry DISPIDs of this server, fixed once and never
 // reused (a script or a stored file may hold them):
@@ -20,7 +21,8 @@
 //                                   14 IO                      29 WriteStateData
 //                                   15 IOProgID
 //
-// The own members keep the identifiers of the server's type library (0x12c on).
+// The own members keep the identifiers of the server's type library (0x12c on);
+// GetWaveformArrays, which the library does not have, follows them (0x13b).
 // Optional arguments: ReadValue's Format (empty: the component's default), the identity
 // fields of Connect and VerifyDevice, every ErrorMsg, SelfTest's Message, and the display
 // window of the waveform reads.
@@ -49,20 +51,23 @@ inline constexpr com::DispId Measure = 0x12d;
 inline constexpr com::DispId Timebase = 0x12e;
 inline constexpr com::DispId Utilities = 0x12f;
 inline constexpr com::DispId Response = 0x13a;
+inline constexpr com::DispId GetWaveformArrays = 0x13b;
 }  // namespace dispid
 
 inline constexpr auto kQorOrmelinZDXServerTable = com::dispatch_table<IQorOrmelinZDXServer>(
     com::method<&IQorOrmelinZDXServer::Close>("Close", dispid::Close),
-    com::method<&IQorOrmelinZDXServer::Connect>("Connect", dispid::Connect),
+    com::method<&IQorOrmelinZDXServer::Connect>("Connect", dispid::Connect, com::params("ConnectionName, IOProgID")),
     com::property<&IQorOrmelinZDXServer::get_ConnectionName>("ConnectionName", dispid::ConnectionName),
     com::property<&IQorOrmelinZDXServer::get_ConnectedModel>("ConnectedModel", dispid::ConnectedModel),
     com::property<&IQorOrmelinZDXServer::get_ConnectedStatus>("ConnectedStatus", dispid::ConnectedStatus),
-    com::method<&IQorOrmelinZDXServer::ReadValue>("ReadValue", dispid::ReadValue, com::optional_from(0)),
-    com::method<&IQorOrmelinZDXServer::WriteValue>("WriteValue", dispid::WriteValue),
-    com::method<&IQorOrmelinZDXServer::ReadBytes>("ReadBytes", dispid::ReadBytes),
-    com::method<&IQorOrmelinZDXServer::WriteBytes>("WriteBytes", dispid::WriteBytes),
-    com::method<&IQorOrmelinZDXServer::GetScreenImage>("GetScreenImage", dispid::GetScreenImage),
-    com::method<&IQorOrmelinZDXServer::SaveScreenImage>("SaveScreenImage", dispid::SaveScreenImage),
+    com::method<&IQorOrmelinZDXServer::ReadValue>("ReadValue", dispid::ReadValue, com::optional_from(0),
+                                                  com::params("Format")),
+    com::method<&IQorOrmelinZDXServer::WriteValue>("WriteValue", dispid::WriteValue, com::params("Value")),
+    com::method<&IQorOrmelinZDXServer::ReadBytes>("ReadBytes", dispid::ReadBytes, com::params("Count")),
+    com::method<&IQorOrmelinZDXServer::WriteBytes>("WriteBytes", dispid::WriteBytes, com::params("Count, Data")),
+    com::method<&IQorOrmelinZDXServer::GetScreenImage>("GetScreenImage", dispid::GetScreenImage, com::params("Format")),
+    com::method<&IQorOrmelinZDXServer::SaveScreenImage>("SaveScreenImage", dispid::SaveScreenImage,
+                                                        com::params("FileName, Format")),
     com::property<&IQorOrmelinZDXServer::get_Channels>("Channels", dispid::Channels),
     com::property<&IQorOrmelinZDXServer::get_Measure>("Measure", dispid::Measure),
     com::property<&IQorOrmelinZDXServer::get_Utilities>("Utilities", dispid::Utilities),
@@ -71,9 +76,14 @@ inline constexpr auto kQorOrmelinZDXServerTable = com::dispatch_table<IQorOrmeli
     com::method<&IQorOrmelinZDXServer::AutoScale>("AutoScale", dispid::AutoScale),
     com::method<&IQorOrmelinZDXServer::Digitize>("Digitize", dispid::Digitize),
     com::method_without_retval<&IQorOrmelinZDXServer::GetAllWaveformData>(
-        "GetAllWaveformData", dispid::GetAllWaveformData, com::optional_from(1)),
-    com::method_without_retval<&IQorOrmelinZDXServer::GetWaveformData>("GetWaveformData", dispid::GetWaveformData,
-                                                                       com::optional_from(4)),
+        "GetAllWaveformData", dispid::GetAllWaveformData, com::optional_from(1),
+        com::params("Data, DisplayStart, DisplayWidth")),
+    com::method_without_retval<&IQorOrmelinZDXServer::GetWaveformData>(
+        "GetWaveformData", dispid::GetWaveformData, com::optional_from(4),
+        com::params("Channel, IsResponse, Time, Data, DisplayStart, DisplayWidth")),
+    com::method_without_retval<&IQorOrmelinZDXServer::GetWaveformArrays>(
+        "GetWaveformArrays", dispid::GetWaveformArrays, com::optional_from(4),
+        com::params("Channel, IsResponse, Time, Data, DisplayStart, DisplayWidth")),
     com::method<&IQorOrmelinZDXServer::GetAcquisitionPoints>("GetAcquisitionPoints", dispid::GetAcquisitionPoints),
     com::method<&IQorOrmelinZDXServer::Run>("Run", dispid::Run),
     com::method<&IQorOrmelinZDXServer::SingleTrigger>("SingleTrigger", dispid::SingleTrigger),
@@ -141,27 +151,27 @@ inline constexpr auto kUtilities47310Table = [] {
       com::property<&I::get_IOProgID>("IOProgID", u::IOProgID),
       com::property<&I::get_PanelLock, &I::put_PanelLock>("PanelLock", u::PanelLock),
       com::method<&I::Preset>("Preset", u::Preset),
-      com::method<&I::QueryInstrumentError>("QueryInstrumentError", u::QueryInstrumentError, com::optional_from(0)),
+      com::method<&I::QueryInstrumentError>("QueryInstrumentError", u::QueryInstrumentError, com::optional_from(0), com::params("Number")),
       com::property<&I::get_RangeChecking, &I::put_RangeChecking>("RangeChecking", u::RangeChecking),
       com::method<&I::ReadStateData>("ReadStateData", u::ReadStateData),
-      com::method<&I::RecallState>("RecallState", u::RecallState),
+      com::method<&I::RecallState>("RecallState", u::RecallState, com::params("StateNumber")),
       com::method<&I::Reset>("Reset", u::Reset),
-      com::method<&I::SaveState>("SaveState", u::SaveState),
-      com::method<&I::SelfTest>("SelfTest", u::SelfTest, com::optional_from(0)),
+      com::method<&I::SaveState>("SaveState", u::SaveState, com::params("StateNumber")),
+      com::method<&I::SelfTest>("SelfTest", u::SelfTest, com::optional_from(0), com::params("Message")),
       com::method<&I::SupportedModels>("SupportedModels", u::SupportedModels),
       com::property<&I::get_Timeout, &I::put_Timeout>("Timeout", u::Timeout),
-      com::method<&I::VerifyDevice>("VerifyDevice", u::VerifyDevice),
-      com::method<&I::VerifyOption>("VerifyOption", u::VerifyOption),
-      com::method<&I::WriteStateData>("WriteStateData", u::WriteStateData),
-      com::method<&I::LeftModuleModel>("LeftModuleModel", dispid::LeftModuleModel, com::optional_from(0)),
-      com::method<&I::RightModuleModel>("RightModuleModel", dispid::RightModuleModel, com::optional_from(0)),
+      com::method<&I::VerifyDevice>("VerifyDevice", u::VerifyDevice, com::params("Model, FirmwareVersion, SerialNumber")),
+      com::method<&I::VerifyOption>("VerifyOption", u::VerifyOption, com::params("Option")),
+      com::method<&I::WriteStateData>("WriteStateData", u::WriteStateData, com::params("Block")),
+      com::method<&I::LeftModuleModel>("LeftModuleModel", dispid::LeftModuleModel, com::optional_from(0), com::params("ErrorMsg")),
+      com::method<&I::RightModuleModel>("RightModuleModel", dispid::RightModuleModel, com::optional_from(0), com::params("ErrorMsg")),
       com::method<&I::LeftModuleSerialNumber>("LeftModuleSerialNumber", dispid::LeftModuleSerialNumber,
-                                              com::optional_from(0)),
+                                              com::optional_from(0), com::params("ErrorMsg")),
       com::method<&I::RightModuleSerialNumber>("RightModuleSerialNumber", dispid::RightModuleSerialNumber,
-                                               com::optional_from(0)),
+                                               com::optional_from(0), com::params("ErrorMsg")),
       com::method<&I::WaveformXUnits>("WaveformXUnits", dispid::WaveformXUnits),
       com::method<&I::WaveformYUnits>("WaveformYUnits", dispid::WaveformYUnits),
-      com::method<&I::setSource>("setSource", dispid::setSource));
+      com::method<&I::setSource>("setSource", dispid::setSource, com::params("Value")));
 }();
 // clang-format on
 

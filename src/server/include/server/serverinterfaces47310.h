@@ -68,6 +68,12 @@ struct IQorOrmelinZDXServer : com::IDispatch {
   virtual com::HRESULT StopTrigger() = 0;                                                      // 30
   // 0 oscilloscope, 1 eye, 2 TDR.
   virtual com::HRESULT GetInstrumentMode(std::int32_t* mode) = 0;                              // 31
+  // GetWaveformData's two columns without their headings: one-dimensional arrays of doubles
+  // (lower bound 0, one element per point), the same numbers, for clients that take typed
+  // arrays rather than a VARIANT per point. No retval.
+  virtual com::HRESULT GetWaveformArrays(std::int32_t Channel, std::int32_t IsResponse, com::Variant* Time,
+                                         com::Variant* Data, std::int32_t* DisplayStart,
+                                         std::int32_t* DisplayWidth) = 0;                      // 32
 };
 
 // The identity of a component of the maker (slots 7 to 12).

@@ -33,6 +33,9 @@ class Waveforms47310 {
 
   com::HRESULT GetWaveformData(std::int32_t channel, std::int32_t is_response, com::Variant* time, com::Variant* data,
                                std::int32_t* display_start, std::int32_t* display_width);
+  // The same trace as GetWaveformData, its columns as arrays of doubles without headings.
+  com::HRESULT GetWaveformArrays(std::int32_t channel, std::int32_t is_response, com::Variant* time, com::Variant* data,
+                                 std::int32_t* display_start, std::int32_t* display_width);
   com::HRESULT GetAllWaveformData(com::Variant* data, std::int32_t* display_start, std::int32_t* display_width);
   com::HRESULT GetAcquisitionPoints(std::int32_t* points);
   com::HRESULT SetSource(const std::string& source);
@@ -43,10 +46,18 @@ class Waveforms47310 {
 
  private:
   Trace ReadTrace(std::string_view keyword, ResultVar& hr);
+  // Response `channel` when is_response is 1, else the channel, which must be switched on.
+  Trace ReadRequestedTrace(std::int32_t channel, std::int32_t is_response, ResultVar& hr);
+  // The frame of GetWaveformData and GetWaveformArrays: that trace read under the extended
+  // timeout, hand_out(trace) filling Time and Data, then the display values.
+  template <class HandOut>
+  com::HRESULT OneTrace(std::string_view context, std::int32_t channel, std::int32_t is_response, com::Variant* time,
+                        com::Variant* data, std::int32_t* display_start, std::int32_t* display_width, HandOut hand_out);
   TraceHeader ReadHeader(ResultVar& hr);
 
   CoreParts47310& parts_;
   InstrumentQueries47310& queries_;
+  TimeAxisCache time_axis_;
 };
 
 }  // namespace server

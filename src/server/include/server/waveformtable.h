@@ -32,15 +32,41 @@ double RoundTime(double t) noexcept;
 // The same through the text, for the values the fast way cannot decide.
 double RoundTimeByText(double t) noexcept;
 
+// The time axis of points first, first + 1, ... of a trace, each as RoundTime rounds it, into
+// out: time[i] = (i - x reference) * x increment + x origin. Runs of points in one decade
+// are rounded together, without a branch per point.
+void TimeAxis(const TraceHeader& header, std::uint32_t first, std::span<double> out) noexcept;
+// The scaled trace: value[i] = (raw[i] - y reference) * y increment + y origin.
+void ScaleTrace(std::span<const std::int16_t> raw, const TraceHeader& header, std::span<double> out) noexcept;
+
+// The time axis of the last header asked for, kept for the next read with the same axis:
+// repeated transfers of one timebase set-up round each time once. Holds one double per
+// point until the axis changes or the owner goes.
+class TimeAxisCache {
+ public:
+  // time[0 .. points - 1] of the header, rounded as TimeAxis rounds them.
+  std::span<const double> Get(const TraceHeader& header);
+
+ private:
+  bool filled_ = false;
+  double increment_ = 0, origin_ = 0;
+  std::int32_t reference_ = 0;
+  std::vector<double> times_;
+};
+
+// One-dimensional arrays of doubles (lower bound 0) in fresh memory: a copy of times, and
+// the scaled values of raw.
+com::SafeArray TimeAxisArray(std::span<const double> times);
+com::SafeArray ScaledTraceArray(std::span<const std::int16_t> raw, const TraceHeader& header);
+
 // A client table built in place, column by column: each cell is constructed once, where
 // it stays.
 class WaveformTableBuilder {
  public:
   WaveformTableBuilder(std::uint32_t rows, std::uint32_t columns);
 
-  // "Time", then time[i] = (i - x reference) * x increment + x origin, rounded by
-  // RoundTime, for the rows of the table.
-  void AddTimeColumn(const TraceHeader& header);
+  // "Time", then the times (a TimeAxis) for the rows they fill; the rows beyond stay empty.
+  void AddTimeColumn(std::span<const double> times);
   // The heading, then value[i] = (raw[i] - y reference) * y increment + y origin for the
   // points of raw that fit; the rows beyond raw stay empty.
   void AddTraceColumn(std::string_view heading, std::span<const std::int16_t> raw, const TraceHeader& header);
