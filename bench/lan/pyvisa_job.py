@@ -9,6 +9,7 @@ With one resource it only connects and identifies, as "zdx -r RESOURCE identify"
 prints the identity.
 """
 import json
+import socket
 import sys
 import time
 
@@ -23,8 +24,18 @@ RESULT_CODES = {0: "", 1: "Result questionable but could be measured.", 4: "Resu
 POINTS, X_INCREMENT, X_ORIGIN, X_REFERENCE, Y_INCREMENT, Y_ORIGIN, Y_REFERENCE = 2, 4, 5, 6, 7, 8, 9
 
 
+def open_socket_session(manager, resource, timeout=60000):
+    """A session with the instrument's socket, without the Nagle delay, as VISA libraries
+    default to for socket sessions: with it, a query after two writes waits for the delayed
+    acknowledgement (40 ms). pyvisa-py leaves it on and does not route VI_ATTR_TCPIP_NODELAY,
+    so it is set on its socket."""
+    scope = manager.open_resource(resource, read_termination="\n", write_termination="\n", timeout=timeout)
+    scope.visalib.sessions[scope.session].interface.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    return scope
+
+
 def connect(manager, resource):
-    scope = manager.open_resource(resource, read_termination="\n", write_termination="\n", timeout=60000)
+    scope = open_socket_session(manager, resource)
     identity = scope.query("*IDN?").split(",")
     if len(identity) != 4:
         raise RuntimeError(f"not an identification: {identity}")
@@ -67,8 +78,7 @@ def waveform(scope):
 
 
 def identify_only(resource):
-    scope = pyvisa.ResourceManager("@py").open_resource(resource, read_termination="\n", write_termination="\n",
-                                                        timeout=5000)
+    scope = open_socket_session(pyvisa.ResourceManager("@py"), resource, timeout=5000)
     names = ("Manufacturer", "Model", "Serial number", "Firmware version")
     for name, value in zip(names, scope.query("*IDN?").split(",")):
         print(f"{name}: {value}")

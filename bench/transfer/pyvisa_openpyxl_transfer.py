@@ -16,7 +16,6 @@ and imports are in the process time the caller measures).
 import datetime
 import json
 import os
-import socket
 import sys
 import time
 
@@ -60,12 +59,7 @@ def per_division(units):
 
 class Scope:
     def __init__(self, resource):
-        self.io = pyvisa.ResourceManager("@py").open_resource(
-            resource, read_termination="\n", write_termination="\n", timeout=60000)
-        # No Nagle delay, as VISA libraries default to for socket sessions: without it, a
-        # query after two writes waits for the delayed acknowledgement (40 ms). pyvisa-py
-        # leaves it off and does not route VI_ATTR_TCPIP_NODELAY, so it is set on its socket.
-        self.io.visalib.sessions[self.io.session].interface.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.io = pyvisa_job.open_socket_session(pyvisa.ResourceManager("@py"), resource)
         self.identity = self.io.query("*IDN?").strip().split(",")
         if len(self.identity) != 4:
             raise RuntimeError(f"not an identification: {self.identity}")
