@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "com/dispatch_client.h"
 #include "com/errorinfo.h"
 #include "com/module.h"
@@ -298,6 +300,74 @@ TEST_F(datatransfer_scripted_io_test, eye_mask_items_follow_the_instrument_repli
     if (r.value.is_number()) EXPECT_DOUBLE_EQ(cell.at("value").get<double>(), r.value.get<double>());
     else EXPECT_EQ(cell.at("value"), r.value);
   }
+}
+
+// The waveform and the chart over it, from B3, and the frequency of the markers' distance,
+// which TDR mode leaves out: the instrument's mode comes through the server.
+TEST_F(datatransfer_scripted_io_test, waveform_layout_and_the_markers_frequency_by_mode) {
+  struct ModeCase {
+    const char* mode;
+    std::int32_t settings_mode;
+    bool frequency;
+  };
+  const ModeCase cases[] = {{"OSC", 0, true}, {"TDR", 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    gpibsim::InstrumentConfig config;
+    config.mode = c.mode;
+    config.left_module = "47354A";
+    auto server = Connected(config);
+    ASSERT_TRUE(server);
+    io->answer(":MARK:X1P?", "1E-9");
+    io->answer(":MARK:X2P?", "3E-9");
+    io->answer(":MARK:XDEL?", "2E-9");
+    transfer.settings.instrument_mode = c.settings_mode;
+    transfer.put_startCell("B3");
+    auto* tree = c.settings_mode == 0 ? transfer.settings.oscilloscope_annotations.get()
+                                      : transfer.settings.tdr_annotations.get();
+    select_items(tree, {{"Markers", {"Marker 1", "Marker 2", "Delta Measures"}}});
+    ASSERT_EQ(run(server), com::S_OK) << last_error();
+    EXPECT_TRUE(ui.messages().empty());
+    now.value += 1.0 / 86400;
+  }
+
+  const json sheets = saved();
+  ASSERT_EQ(sheets.size(), 3u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& c = cases[1 - i];  // the later transfer's sheet comes first
+    SCOPED_TRACE(c.mode);
+    const json& cells = sheets[i].at("cells");
+    // Time in B, data in C: headings in row 3, the 16 points in rows 4 to 19.
+    for (const char* heading : {"B3", "C3"}) EXPECT_TRUE(cells.at(heading).at("value").is_string()) << heading;
+    for (const char* value : {"B4", "C4", "B19", "C19"}) EXPECT_TRUE(cells.at(value).at("value").is_number()) << value;
+    EXPECT_FALSE(cells.contains("B20"));
+    ASSERT_EQ(sheets[i].at("charts").size(), 1u);
+    const json& series = sheets[i].at("charts")[0].at("series")[0];
+    EXPECT_EQ(series.at("x"), fmt::format("'{}'!$B$4:$B$19", sheets[i].at("name").get<std::string>()));
+    const auto column = column_of(cells, "D");
+    EXPECT_DOUBLE_EQ(under(column, "DeltaX  (nS)").at("value").get<double>(), 2.0);
+    const json frequency = under(column, "1/DeltaX  (MHz)");
+    if (c.frequency) EXPECT_DOUBLE_EQ(frequency.at("value").get<double>(), 500.0);
+    else EXPECT_TRUE(frequency.is_null() && under(column, "1/DeltaX").is_null()) << json(texts_of(column)).dump();
+  }
+}
+
+// With the histogram off the instrument has no data for any of its measurements, in its own
+// reply format: every row says so, with no units asked for.
+TEST_F(datatransfer_scripted_io_test, histogram_off_gives_no_data_in_every_row) {
+  const std::vector<std::string> rows{"Mean", "Median", "Hits", "Standard Deviation", "Mean += 1SD",
+                                      "Mean += 2SD", "Mean += 3SD", "Peak", "P-P"};
+  gpibsim::InstrumentConfig config;
+  config.mode = "EYE";
+  auto server = Connected(config);
+  ASSERT_TRUE(server);
+  transfer.settings.instrument_mode = 1;
+  transfer.put_startCell("A1");
+  select_items(transfer.settings.eye_mask_annotations.get(), {{"Histogram Measures", rows}});
+  ASSERT_EQ(run(server), com::S_OK) << last_error();
+  const auto column = column_of(saved()[0].at("cells"), "A");
+  for (const auto& row : rows) EXPECT_EQ(under(column, row).value("value", json()), "No data") << row;
+  for (const auto& written : io->writes()) EXPECT_FALSE(written.starts_with(":HIST:AXIS?")) << written;
 }
 
 // A disabled group writes nothing and asks the instrument nothing; an enabled group whose
