@@ -101,7 +101,8 @@ std::map<std::string, DispatchPtr> select_items(com::ICollection* tree, const Se
   std::vector<std::string> groups;
   for (const auto& [group, items] : chosen) groups.push_back(group);
   std::map<std::string, DispatchPtr> items;
-  for (const auto& [name, group] : enable_only(tree, groups)) items.merge(enable_only(children_of(group).get(), chosen.at(name)));
+  for (const auto& [name, group] : enable_only(tree, groups))
+    items.merge(enable_only(children_of(group).get(), chosen.at(name)));
   return items;
 }
 
@@ -204,6 +205,10 @@ TEST_F(datatransfer_scripted_io_test, replies_land_scaled_with_their_units_and_t
       {":MEAS:DUTY?", "50", "Duty Cycle (%)", 50.0, true},
       {":MEAS:VPP?", "0.0125", "V Peak to Peak (mV)", 12.5},
       {":MEAS:VMAX?", "9.99999E+37", "V Max", "N/A"},
+      {":MEAS:VMIN?", "-2.5E-6",
+       "V Min (\xC2\xB5"
+       "V)",
+       -2.5},
       {":MEAS:HIST:MEAN?", "9.99999E+37", "Mean", "No data"},
       {":MEAS:HIST:PP?", "3.5E-3", "P-P (mV)", 3.5},
   };
@@ -214,7 +219,7 @@ TEST_F(datatransfer_scripted_io_test, replies_land_scaled_with_their_units_and_t
   for (const auto& c : cases) io->answer(c.query, c.reply);
   select_items(transfer.settings.oscilloscope_annotations.get(),
                {{"Time Measures", {"Rise Time", "Fall Time", "Period", "Frequency", "Duty Cycle"}},
-                {"Amplitude Measures", {"V Peak to Peak", "V Max"}},
+                {"Amplitude Measures", {"V Peak to Peak", "V Max", "V Min"}},
                 {"Histogram Measures", {"Mean", "P-P"}}});
   transfer.put_startCell("B3");
   transfer.settings.make_excel_graph = false;
@@ -355,8 +360,8 @@ TEST_F(datatransfer_scripted_io_test, waveform_layout_and_the_markers_frequency_
 // With the histogram off the instrument has no data for any of its measurements, in its own
 // reply format: every row says so, with no units asked for.
 TEST_F(datatransfer_scripted_io_test, histogram_off_gives_no_data_in_every_row) {
-  const std::vector<std::string> rows{"Mean", "Median", "Hits", "Standard Deviation", "Mean += 1SD",
-                                      "Mean += 2SD", "Mean += 3SD", "Peak", "P-P"};
+  const std::vector<std::string> rows{
+      "Mean", "Median", "Hits", "Standard Deviation", "Mean += 1SD", "Mean += 2SD", "Mean += 3SD", "Peak", "P-P"};
   gpibsim::InstrumentConfig config;
   config.mode = "EYE";
   auto server = Connected(config);
