@@ -371,7 +371,10 @@ TEST_F(datatransfer_scripted_io_test, histogram_off_gives_no_data_in_every_row) 
   select_items(transfer.settings.eye_mask_annotations.get(), {{"Histogram Measures", rows}});
   ASSERT_EQ(run(server), com::S_OK) << last_error();
   const auto column = column_of(saved()[0].at("cells"), "A");
-  for (const auto& row : rows) EXPECT_EQ(under(column, row).value("value", json()), "No data") << row;
+  for (const auto& row : rows) {
+    const json cell = under(column, row);
+    EXPECT_EQ(cell.is_null() ? cell : cell.at("value"), "No data") << row;
+  }
   for (const auto& written : io->writes()) EXPECT_FALSE(written.starts_with(":HIST:AXIS?")) << written;
 }
 
