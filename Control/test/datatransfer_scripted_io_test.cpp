@@ -47,6 +47,8 @@ class InstrumentIO : public ioutils::testing::ScriptedIO {
   }
 
   void answer(std::string query, std::string first_field) { answers_[std::move(query)] = std::move(first_field); }
+  // The reply to a message that begins with query never comes: its read times out.
+  void silence(std::string query) { silent_ = std::move(query); }
 
   com::HRESULT WriteBytes(std::int32_t count, const com::Variant& data) override {
     const auto before = writes().size();
@@ -57,6 +59,10 @@ class InstrumentIO : public ioutils::testing::ScriptedIO {
     instrument_.write(message);
     if (!instrument_.output_pending()) return hr;
     std::string out = instrument_.take_output();
+    if (!silent_.empty() && message.starts_with(silent_)) {
+      reply_failure(com::IO_E_TIMEOUT, "Timeout occurred");
+      return hr;
+    }
     for (const auto& [query, first] : answers_) {
       if (!message.starts_with(query)) continue;
       const auto comma = out.find(',');
@@ -69,6 +75,7 @@ class InstrumentIO : public ioutils::testing::ScriptedIO {
  private:
   gpibsim::Instrument47310 instrument_;
   std::map<std::string, std::string> answers_;
+  std::string silent_;
 };
 
 DispatchPtr as_dispatch(const Variant& v) { return v.to_unknown().value().query<com::IDispatch>(); }
@@ -376,6 +383,29 @@ TEST_F(datatransfer_scripted_io_test, histogram_off_gives_no_data_in_every_row) 
     EXPECT_EQ(cell.is_null() ? cell : cell.at("value"), "No data") << row;
   }
   for (const auto& written : io->writes()) EXPECT_FALSE(written.starts_with(":HIST:AXIS?")) << written;
+}
+
+// An instrument that stops answering ends the transfer with the I/O component's failure,
+// through the server's automation entries; what was written before stays in the workbook.
+TEST_F(datatransfer_scripted_io_test, a_reply_that_never_comes_ends_the_transfer_and_keeps_what_was_written) {
+  gpibsim::InstrumentConfig config;
+  config.mode = "EYE";
+  auto server = Connected(config);
+  ASSERT_TRUE(server);
+  io->answer(":MEAS:CGR:ZLEVEL?", "0.125");
+  io->silence(":MEAS:CGR:EHE?");
+  transfer.settings.instrument_mode = 1;
+  transfer.put_startCell("A1");
+  select_items(transfer.settings.eye_mask_annotations.get(),
+               {{"Amplitude Measures", {"Zero Level", "Eye Height", "Eye Amplitude"}}});
+  // The measurement's entry reports its own failure above the component's.
+  EXPECT_EQ(run(server), com::E_FAIL);
+  const std::string description = last_error();
+  EXPECT_NE(description.find("Timeout occurred"), std::string::npos) << description;
+  EXPECT_NE(description.find("method failed."), std::string::npos) << description;
+  const auto column = column_of(saved()[0].at("cells"), "A");
+  EXPECT_EQ(texts_of(column), (std::vector<std::string>{"Amplitude Measures ( Chn 1 )", "Zero Level (mV)"}));
+  EXPECT_DOUBLE_EQ(under(column, "Zero Level (mV)").at("value").get<double>(), 125.0);
 }
 
 // A disabled group writes nothing and asks the instrument nothing; an enabled group whose
