@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "com/process.h"
+
 namespace imaging {
 namespace {
 
@@ -29,12 +31,11 @@ bool is_private_folder(const struct stat& info) {
 
 Expected<std::filesystem::path> scratch_folder(std::string* why) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const char* temp = std::getenv("TMPDIR");
   std::filesystem::path folder;
   if (runtime && *runtime == '/') {
     folder = std::filesystem::path(runtime) / "qor";
   } else {
-    folder = std::filesystem::path(temp && *temp == '/' ? temp : "/tmp") / fmt::format("qor-{}", ::geteuid());
+    folder = com::temp_folder() / fmt::format("qor-{}", ::geteuid());
   }
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     tell(why, reason(folder, errno));
